@@ -136,7 +136,6 @@ int palette_encoder_press(int id, uint32_t attribute, bool centre) {
         const uint16_t to = back ? previous_range_value(channel, from) : next_range_value(channel, from);
         set_selected_heads_attribute(attribute, to, nullptr, 1);
     }
-    end_programmer_edit();
     mark_data_windows_dirty();
     return 1;
 }

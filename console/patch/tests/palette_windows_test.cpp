@@ -19,6 +19,7 @@
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_key_targets.h"
 #include "core/programmer/record_palettes.h"
+#include "core/programmer/undo.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/programmer/tests/test_head_types.h"
@@ -722,4 +723,28 @@ TEST_F(PaletteWindows, AnEncoderPressStepsBackWithShiftOrThePreviousStepFlag) {
         const char* got = v <= 9 ? "Open" : v <= 29 ? "Dots" : "Star";
         EXPECT_STREQ(got, c.range) << int(v);
     }
+}
+
+// Encoder presses belong to one programmer edit until the window takes the focus again: undo
+// goes back over all of them at once.
+TEST_F(PaletteWindows, EncoderPressesStayOneEditUntilTheFocusReturns) {
+    give_test_ranges(type_, 3, {{0, 9, 0, 0, "Open"}, {10, 29, 0, 0, "Dots"}, {30, 255, 0, 0, "Star"}});
+    type_->encoder_attribute[192 + 7] = uint8_t(gobo);
+    const bool kept = undo_enabled;
+    undo_enabled = true;
+    open_window(bw);
+    select_head(mover);
+    title(bw);
+    end_programmer_edit();
+    clear_undo_ring();
+    press_button(bw, 407);
+    press_button(bw, 407);
+    EXPECT_EQ(undo_depth(), 1);
+    post_window_message(bw, message_focus, 0, 0);
+    deliver();
+    press_button(bw, 407);
+    EXPECT_EQ(undo_depth(), 2) << "a new edit after the focus";
+    end_programmer_edit();
+    clear_undo_ring();
+    undo_enabled = kept;
 }
