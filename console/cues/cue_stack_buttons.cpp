@@ -208,6 +208,10 @@ void push_cue_stack(CueStack* s) {
     mark_windows_14_26_dirty();
 }
 
+void cue_stack_window_push_stack(int id) {
+    if (CueStack* s = cue_stack_window_state(id).shown) push_cue_stack(s);
+}
+
 void cue_stack_ask(int id, uint16_t pending, const char* question) {
     cue_stack_window_state(id).pending = pending;
     if (setup_option_equals(option_confirmation_requests, never_confirm)) {
@@ -302,7 +306,7 @@ int cue_stack_soft_button(int id, int button) {
         if (shift) {
             if (button == 208) s->option_word_1 |= auto_activate_bits;
             else s->option_word_1 &= ~auto_activate_bits;
-            push_cue_stack(s);
+            cue_stack_window_push_stack(id);
             post_command_line_message(button == 208 ? "Cue Stack set to auto activate"
                                                     : "Cue Stack set to activate using Go / Release",
                                       false);
@@ -405,7 +409,7 @@ int cue_stack_dialog_answer(int id) {
                 if (!(step.step_flags & step_mark_cue)) step.step_flags |= step_halt;
             }
         }
-        push_cue_stack(s);
+        cue_stack_window_push_stack(id);
         post_command_line_message(pending == pending_chase_timing ? "Cue Stack set to Chase timing"
                                                                   : "Cue Stack set to individual Cue timing",
                                   false);
@@ -413,11 +417,11 @@ int cue_stack_dialog_answer(int id) {
     case pending_renumber:
         if (std::strcmp(answer, "0") == 0) {
             renumber_step_ids(s);
-            push_cue_stack(s);
+            cue_stack_window_push_stack(id);
             post_command_line_message("Renumbered Cue Stack", false);
         } else if (std::strcmp(answer, "1") == 0) {
             order_timecode_steps(s);
-            push_cue_stack(s);
+            cue_stack_window_push_stack(id);
             post_command_line_message("Reoredered Time Code", false);
         } else {
             post_command_line_message("Not confirmed", true);

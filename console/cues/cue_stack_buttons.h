@@ -16,3 +16,5 @@ void cue_stack_ask(int id, uint16_t pending, const char* question);
 // The stack changed: playbacks holding it take it again, linked consoles hear of it, windows 14
 // and 26 redraw.
 void push_cue_stack(CueStack* s);
+// The window's shown stack reported changed and sent to the playbacks that hold it.
+void cue_stack_window_push_stack(int id);

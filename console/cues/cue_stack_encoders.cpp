@@ -146,8 +146,8 @@ void tap_button_legend(int id, const CueStackWindowState& st) {
     set_soft_button(406, taps > 3 ? "tap done" : taps > 0 ? "tap again" : "tap to time", "", "", id, 406, 0);
 }
 
-void chase_changed(int id, CueStack* s) {
-    push_cue_stack(s);
+void chase_changed(int id) {
+    cue_stack_window_push_stack(id);
     mark_window_dirty(id);
 }
 
@@ -273,7 +273,7 @@ void cue_stack_turn_direction(int id, int32_t steps) {
     if (!s || direction_sum == 0) return;
     s->chase_words[2] = s->chase_words[2] == chase_forward ? chase_backward : chase_forward;
     direction_sum = 0;
-    chase_changed(id, s);
+    chase_changed(id);
 }
 
 void cue_stack_turn_chase_type(int id, int32_t steps) {
@@ -284,7 +284,7 @@ void cue_stack_turn_chase_type(int id, int32_t steps) {
     if (chase_type_sum > 0) s->chase_words[0] = uint16_t((type + 1) % 3);
     else if (chase_type_sum < 0) s->chase_words[0] = uint16_t((type + 2) % 3);
     chase_type_sum = 0;
-    chase_changed(id, s);
+    chase_changed(id);
 }
 
 int cue_stack_encoder_button(int id, int button, bool shift) {
@@ -342,7 +342,7 @@ int cue_stack_encoder_button(int id, int button, bool shift) {
                 s->chase_step_ms = shift ? s->chase_step_ms / 2 : s->chase_step_ms * 2;
             }
             if (s->chase_step_ms == 0) s->chase_step_ms = 1;
-            chase_changed(id, s);
+            chase_changed(id);
             done = 1;
             break;
         default: break;
@@ -392,6 +392,6 @@ int cue_stack_encoder_turned(int id, int encoder) {
         break;
     default: return 0;
     }
-    chase_changed(id, s);
+    chase_changed(id);
     return 1;
 }

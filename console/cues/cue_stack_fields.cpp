@@ -154,7 +154,7 @@ int cue_stack_set_field(int id, CueStack* s, uint32_t row, int kind) {
         // The End row: the stack's release time.
         if (kind == kind_status && text[0]) {
             s->option_word_6 = seconds_to_ticks(std::atof(text));
-            push_cue_stack(s);
+            cue_stack_window_push_stack(id);
         }
         return item_op_failed;
     }
@@ -177,13 +177,13 @@ int cue_stack_set_field(int id, CueStack* s, uint32_t row, int kind) {
         if (first && std::strcmp(text, "/") == 0 && (step.step_flags & step_timecode))
             type_offset_to_current_timecode(step.trigger_time, stack_on_external_timecode(s));
         set_step_wait(*s, step, text, false, first, &st.run_was_timecode);
-        push_cue_stack(s);
+        cue_stack_window_push_stack(id);
         recalc_stack_step_times(s);
         break;
     }
     case kind_halt:
         set_halt(*s, row, text);
-        push_cue_stack(s);
+        cue_stack_window_push_stack(id);
         recalc_stack_step_times(s);
         break;
     case kind_delay:
@@ -206,7 +206,7 @@ int cue_stack_set_field(int id, CueStack* s, uint32_t row, int kind) {
             step.step_flags = (step.step_flags & ~step_follows_chase) | step_wait_for_go;
         else
             step.step_flags = (step.step_flags | step_follows_chase) & ~step_wait_for_go;
-        push_cue_stack(s);
+        cue_stack_window_push_stack(id);
         break;
     case kind_next: {
         const float id_typed = float(std::atof(text));
@@ -216,14 +216,14 @@ int cue_stack_set_field(int id, CueStack* s, uint32_t row, int kind) {
                 s->steps[i].second_step = uint16_t(row);
                 break;
             }
-        push_cue_stack(s);
+        cue_stack_window_push_stack(id);
         break;
     }
-    case kind_track: set_step_tracking(step, text), push_cue_stack(s); break;
-    case kind_zero_old_htp: set_flag(step.step_flags, step_zero_old_htp, text), push_cue_stack(s); break;
-    case kind_zero_old_fx: set_flag(step.step_flags, step_zero_old_fx, text), push_cue_stack(s); break;
-    case kind_release_old: set_flag(step.step_flags, step_release_old, text), push_cue_stack(s); break;
-    case kind_cue_only: set_flag(step.step_flags, step_cue_only, text), push_cue_stack(s); break;
+    case kind_track: set_step_tracking(step, text), cue_stack_window_push_stack(id); break;
+    case kind_zero_old_htp: set_flag(step.step_flags, step_zero_old_htp, text), cue_stack_window_push_stack(id); break;
+    case kind_zero_old_fx: set_flag(step.step_flags, step_zero_old_fx, text), cue_stack_window_push_stack(id); break;
+    case kind_release_old: set_flag(step.step_flags, step_release_old, text), cue_stack_window_push_stack(id); break;
+    case kind_cue_only: set_flag(step.step_flags, step_cue_only, text), cue_stack_window_push_stack(id); break;
     case kind_block_fx:
         if (!c) return item_op_failed;
         set_flag(c->cue_options, 1, text);

@@ -125,6 +125,6 @@ int cue_stack_set_cue_id(int id, CueStack* s, uint32_t index) {
         if (result != item_op_done) return result;
     }
     fix_step_ids(s);
-    if (acted) push_cue_stack(s);
+    if (acted) cue_stack_window_push_stack(id);
     return item_op_done;
 }

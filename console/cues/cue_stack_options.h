@@ -17,6 +17,10 @@ enum CueStackOptionKind : uint16_t {
 struct CueStackOption {
     uint16_t kind;
     const char* name;
+    uint16_t choice_count;
+    const SelectChoice* choices;   // null for a typed value
+    uint8_t store;                 // where the value is kept (cue_stack_options.cpp)
+    uint32_t bit;                  // a flag's bit, or the index of a time or word
 };
 
 constexpr uint32_t cue_stack_option_ids = 131;
@@ -24,20 +28,22 @@ constexpr uint32_t cue_stack_option_ids = 131;
 constexpr uint32_t cue_stack_last_stack_option = 100;
 constexpr uint32_t cue_stack_option_pages = 12;
 
+extern const CueStackOption cue_stack_option_table[cue_stack_option_ids];
 const CueStackOption& cue_stack_option(uint32_t id);
 // Page p shows the ids from its first up to, not including, its end.
 uint32_t cue_stack_page_first(uint32_t page);
 uint32_t cue_stack_page_end(uint32_t page);
 
-// The setting text of option id on the stack.
-void format_cue_stack_option(const CueStack* stack, uint32_t id, char* out, unsigned size);
-// SET with the typed text (empty text toggles flags and steps the choice lists). 1 when set.
-int set_cue_stack_option(CueStack* stack, uint32_t id, const char* text);
-// The same options over the defaults new stacks take, single-cue (multi 0) or multi-cue (multi 1);
-// the chase timing, the step times and the FX defaults are shared by both, and per-stack
-// settings (group, audio, rate divisor) have no default.
-void format_cue_stack_default(uint32_t id, int multi, char* out, unsigned size);
-int set_cue_stack_default(uint32_t id, int multi, const char* text);
-// The choice list of option id (count 0 for typed values) and the entry its value now holds;
-// mode 0 reads the stack, 1 the single-cue and 2 the multi-cue defaults.
-int cue_stack_option_choices(uint32_t id, const CueStack* stack, int mode, const SelectChoice** list, int* current);
+// Mode 0 is a stack's options (stack given), 1 the single-cue and 2 the multi-cue defaults (no
+// stack). chase is the record whose chase block is meant: the stack itself, or the defaults'
+// shared block held in a stack record (default_chase_block).
+// The setting text of option id; returns its value: the choice value, the flag or the number.
+int format_cue_stack_option(char* out, unsigned size, uint32_t word_a, uint32_t step_word, uint32_t word_b,
+                            uint32_t attribute_word, const CueStack& chase, uint32_t id, const CueStack* stack,
+                            int mode);
+// SET from the typed command line text (empty text toggles flags and steps the choice lists); 1.
+int set_cue_stack_option(uint32_t id, uint32_t& word_a, uint32_t& step_word, uint32_t& word_b,
+                         uint32_t& attribute_word, CueStack& chase, CueStack* stack, int mode);
+// The defaults' chase block (shared by single-cue and multi-cue stacks) in a stack record, and back.
+CueStack default_chase_block();
+void store_default_chase_block(const CueStack& chase);

@@ -146,7 +146,7 @@ int cue_stack_record_typed_step(int id) {
             done = record_into_cue(n, 0) && store_cue_in_stack(s->number, n, false);
         }
         if (done) {
-            push_cue_stack(s);
+            cue_stack_window_push_stack(id);
             mark_step_windows_dirty();
             char text[160];
             std::snprintf(text, sizeof text, "%s Cue id %2.2f on Cue Stack %i %s", record_verb(), double(cue_id),
@@ -218,7 +218,7 @@ int cue_stack_copy_item(int id, uint32_t destination, uint32_t source) {
     // The new step pushed the sources at and after it down by one.
     if (copied && to <= from) ++st.source_offset;
     fix_step_ids(s);
-    push_cue_stack(s);
+    cue_stack_window_push_stack(id);
     mark_step_windows_dirty();
     return copied ? item_op_done : item_op_failed;
 }
@@ -267,7 +267,7 @@ int over_chosen_rows(int id, Op op) {
     if (!s || !chosen_rows(id, *s, first, last)) return 0;
     int done = 0;
     for (uint32_t row = first; row <= last; ++row) done |= op(s, row);
-    push_cue_stack(s);
+    cue_stack_window_push_stack(id);
     mark_step_windows_dirty();
     return done ? 1 : 0;
 }
@@ -355,7 +355,7 @@ int cue_stack_mark_cue(int id, uint32_t row) {
     step.step_flags = (step.step_flags & ~cleared) | step_mark_cue | step_follows_previous;
     if (at == 0) step.step_flags |= step_wait_for_go;
     note_cue_changed(cue);
-    push_cue_stack(s);
+    cue_stack_window_push_stack(id);
     mark_step_windows_dirty();
     return 1;
 }

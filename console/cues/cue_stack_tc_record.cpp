@@ -54,7 +54,7 @@ int cue_stack_toggle_tc_record(int id) {
     if (st.tc_record) {
         stop(st);
         // The times taken are the stack's change: the other consoles get them now.
-        if (st.shown) push_cue_stack(st.shown);
+        cue_stack_window_push_stack(id);
         return 1;
     }
     CueStack* s = st.shown;
@@ -97,9 +97,8 @@ int cue_stack_tc_record_step(uint16_t playback, const CueStack* s, uint32_t step
 int cue_stack_end_tc_record(uint16_t, const CueStack* s) {
     if (!recording(s)) return 0;
     CueStackWindowState& st = recorder();
-    CueStack* shown = st.shown;
     stop(st);
-    push_cue_stack(shown);
+    cue_stack_window_push_stack(cue_stack_window_id);
     return 1;
 }
 

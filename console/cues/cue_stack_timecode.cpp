@@ -119,7 +119,7 @@ int clock_restart_button(CueStackWindowState& st, const CueStack* s) {
 }
 
 // 407: with a typed time the clock goes there; without, it starts or stops.
-int clock_set_button(CueStackWindowState& st, CueStack* s) {
+int clock_set_button(int id, CueStackWindowState& st, CueStack* s) {
     const bool typed = command_line_text[0] != 0;
     if (stack_on_external_timecode(s)) {
         if (typed) {
@@ -140,11 +140,11 @@ int clock_set_button(CueStackWindowState& st, CueStack* s) {
     } else if (s->stack_flags & stack_clock_stopped) {
         s->stack_flags &= ~stack_clock_stopped;
         set_playback_internal_timecode(st.playback, uint32_t(s->stored_timecode));
-        push_cue_stack(s);
+        cue_stack_window_push_stack(id);
     } else {
         s->stored_timecode = int32_t(playback_elapsed_time(st.playback));
         s->stack_flags |= stack_clock_stopped;
-        push_cue_stack(s);
+        cue_stack_window_push_stack(id);
     }
     mark_clock_windows(false);
     return 1;
@@ -272,7 +272,7 @@ int cue_stack_timecode_button(int id, int button, bool shift) {
         return clock_restart_button(st, s);
     case 407:
         if (!timecode) return -1;
-        return clock_set_button(st, s);
+        return clock_set_button(id, st, s);
     case 205:
         if (!view3) return -1;
         if (track_macro(s, st.track)) return 0;
@@ -314,11 +314,11 @@ bool cue_stack_timecode_answer(int id, uint16_t pending, const char* answer, boo
     }
     if (pending == pending_timecode_source) {
         convert_stack_timecode(s, !stack_on_external_timecode(s));
-        push_cue_stack(s);
+        cue_stack_window_push_stack(id);
         post_command_line_message("Changed timecode", false);
     } else if (pending == pending_timecode_switch) {
         s->option_word_7 ^= stack_timecode_off;
-        push_cue_stack(s);
+        cue_stack_window_push_stack(id);
         post_command_line_message((s->option_word_7 & stack_timecode_off) ? "Timecode turned off for this Cue Stack"
                                                                           : "Timecode turned on for this Cue Stack",
                                   false);
@@ -427,7 +427,7 @@ int cue_stack_timecode_encoder(int id, int32_t steps) {
     set_command_line_text("");
     clear_command_line_message();
     recalc_stack_step_times(s);
-    push_cue_stack(s);
+    cue_stack_window_push_stack(id);
     return 1;
 }
 

@@ -114,7 +114,7 @@ int cue_stack_make_cues(int id) {
     }
     if (s) {
         recalc_stack_flags(s);
-        push_cue_stack(s);
+        cue_stack_window_push_stack(id);
     }
     cue_stack_set_view(id, cue_view_list, 0);
     for (int other : {16, 13, 17}) mark_window_dirty(other);

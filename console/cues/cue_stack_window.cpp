@@ -9,6 +9,7 @@
 #include "console/cues/cue_stack_encoders.h"
 #include "console/cues/cue_stack_fields.h"
 #include "console/cues/cue_stack_options.h"
+#include "core/show/programmer_seam.h"
 #include "console/cues/cue_stack_ids.h"
 #include "console/cues/cue_stack_state.h"
 #include "console/cues/cue_stack_status.h"
@@ -107,6 +108,28 @@ uint32_t page_rows(uint32_t page, uint32_t last) {
     const uint32_t first = cue_stack_page_first(page), end = cue_stack_page_end(page);
     const uint32_t stop = end > last + 1 ? last + 1 : end;
     return stop > first ? stop - first : 0;
+}
+
+// The option's text and value on the shown stack (mode 0) or on the column's defaults (1, 2).
+int option_text(const CueStack* s, uint32_t option, int mode, char* text, unsigned size) {
+    if (mode == 0) {
+        if (!s) return text[0] = 0, 0;
+        return format_cue_stack_option(text, size, s->option_word_1, 0, s->option_word_7, s->option_word_9, *s, option,
+                                       s, 0);
+    }
+    const StackOptionDefaults& d = mode == 2 ? stack_defaults.multi : stack_defaults.single;
+    const CueStack chase = default_chase_block();
+    return format_cue_stack_option(text, size, d.option_a, d.step_flags, d.option_b, d.attribute_word, chase, option,
+                                   nullptr, mode);
+}
+
+// SET of the option from the command line on the column's defaults (mode 1 or 2).
+int set_default_option(uint32_t option, int mode) {
+    StackOptionDefaults& d = mode == 2 ? stack_defaults.multi : stack_defaults.single;
+    CueStack chase = default_chase_block();
+    const int r = set_cue_stack_option(option, d.option_a, d.step_flags, d.option_b, d.attribute_word, chase, nullptr, mode);
+    store_default_chase_block(chase);
+    return r;
 }
 
 constexpr uint32_t step_halt_flag = step_wait_for_go, step_mark_cue = 0x8000;
@@ -299,7 +322,12 @@ int cue_stack_edit_prompt(int id, int* kind, char* prompt, const SelectChoice** 
         if (o.kind == option_kind_section) return 0;
         std::snprintf(prompt, 200, "Set \"%s\"", o.name);
         const int mode = view == cue_view_options ? 0 : column == 2 ? 2 : 1;
-        *count = cue_stack_option_choices(option, st.shown, mode, list, choice);
+        char text[64];
+        const int value = option_text(st.shown, option, mode, text, sizeof text);
+        *list = o.choices;
+        *count = o.choice_count;
+        const int row_of_value = o.choices ? find_value_table_index(o.choices, o.choice_count, value) : -1;
+        *choice = row_of_value < 0 ? 0 : row_of_value;
         *kind = *count ? 2 : 1;
         return 1;
     }
@@ -318,7 +346,7 @@ void cue_stack_help_topic(int id, char* topic) {
     if (view == cue_view_options || view == cue_view_defaults) {
         const uint32_t row = w->cursor / w->columns;
         const uint32_t last = view == cue_view_defaults ? cue_stack_option_ids - 1 : cue_stack_last_stack_option;
-        if (st.shown && row < page_rows(st.options_page, last))
+        if ((st.shown || view == cue_view_defaults) && row < page_rows(st.options_page, last))
             std::snprintf(topic, 40, "%s", cue_stack_option(cue_stack_page_first(st.options_page) + row).name);
         return;
     }
@@ -489,8 +517,7 @@ void cue_stack_item_text(int id, uint32_t item, WindowCell* cell) {
     }
     cell->cell_flags |= 0x01;
     if (column == 0) std::snprintf(text, sizeof text, "%s", o.name);
-    else if (defaults) format_cue_stack_default(option, column == 2, text, sizeof text);
-    else format_cue_stack_option(st.shown, option, text, sizeof text);
+    else option_text(st.shown, option, defaults ? (column == 2 ? 2 : 1) : 0, text, sizeof text);
     put(cell, text);
     cell->colour = column == 0 ? 3 : 2;
 }
@@ -508,19 +535,22 @@ int cue_stack_set_value(int id, uint32_t item) {
     const uint32_t option = cue_stack_page_first(st.options_page) + row;
     if (view == cue_view_defaults)
         return column > 0 && row < page_rows(st.options_page, cue_stack_option_ids - 1) &&
-                       set_cue_stack_default(option, column == 2, command_line_text)
+                       set_default_option(option, column == 2 ? 2 : 1)
                    ? item_op_done
                    : item_op_failed;
     if (!s) return item_op_failed;
     if (view == cue_view_timecode) return timecode_view_set(id, item, (w->state & window_first_item) != 0) ? item_op_done : item_op_failed;
     if (view == cue_view_options) {
+        uint32_t no_step_word = 0;   // the step options are the defaults' alone
         if (column != 1 || row >= page_rows(st.options_page, cue_stack_last_stack_option) ||
-            !set_cue_stack_option(s, option, command_line_text))
+            !set_cue_stack_option(option, s->option_word_1, no_step_word, s->option_word_7, s->option_word_9, *s, s, 0))
             return item_op_failed;
         const int taken = cue_stack_option_changed(id, option);
-        push_cue_stack(s);
+        cue_stack_window_push_stack(id);
         // "Flash always swaps" and its kin decide what each loaded playback's first button does.
         refresh_playback_button_modes();
+        mark_window_dirty(14);
+        mark_window_dirty(26);
         return taken ? item_op_done : item_op_failed;
     }
     if (view != cue_view_list || row > s->step_count) return item_op_failed;
@@ -566,7 +596,7 @@ int cue_stack_remove_item(int id, uint32_t item) {
     const int removed = delete_stack_step(s, row);
     if (s->current_step >= s->step_count) s->current_step = 0;
     clamp_playback_steps();
-    push_cue_stack(s);
+    cue_stack_window_push_stack(id);
     return removed ? item_op_done : item_op_failed;
 }
 
@@ -579,7 +609,7 @@ int cue_stack_move_item(int id, uint32_t destination, uint32_t source) {
     const int moved = move_stack_step(s, from, to, 0, false);
     if (moved && from < to) --st.source_offset, --st.destination_offset;
     fix_step_ids(s);
-    push_cue_stack(s);
+    cue_stack_window_push_stack(id);
     for (int other : {16, 13, 17}) mark_window_dirty(other);
     return moved ? item_op_done : item_op_failed;
 }
@@ -591,7 +621,7 @@ int cue_stack_tap(int id) {
     const uint64_t period = tapped_step_period(st.taps, s);
     if (period == 0) return 0;
     s->chase_step_ms = uint32_t(std::min<uint64_t>(period, UINT32_MAX));
-    push_cue_stack(s);
+    cue_stack_window_push_stack(id);
     return 1;
 }
 

@@ -1,4 +1,5 @@
 #include "console/cues/exec_design.h"
+#include "console/cues/selectable_attributes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -522,7 +523,7 @@ int execute_soft_button(int id, int button) {
         }
         break;
     case 401:
-        if (!design_tools || !g) break;
+        if (!g) break;
         g->flags = (g->flags & ~(exec_grid_coloured | exec_grid_images)) |
                    ((g->flags & exec_grid_images)     ? exec_grid_coloured
                     : (g->flags & exec_grid_coloured) ? 0u
@@ -530,16 +531,16 @@ int execute_soft_button(int id, int button) {
         exec_grid_changed(page);
         break;
     case 402:
-        if (!design_tools || !g) break;
+        if (!g) break;
         g->flags ^= exec_grid_playbacks;
         exec_grid_changed(page);
         mark_window_dirty(execute_window_id);
         break;
     case 404:
-        if (st.view == exec_view_design && design_tools && g && w->cursor < exec_grid_cells(g)) change_styles(id);
+        if (st.view == exec_view_design && g && w->cursor < exec_grid_cells(g)) change_styles(id);
         break;
     case 405:
-        if (st.view == exec_view_design && design_tools && g && w->cursor < exec_grid_cells(g)) change_colours(id);
+        if (st.view == exec_view_design && g && w->cursor < exec_grid_cells(g)) change_colours(id);
         break;
     default: break;
     }
@@ -602,10 +603,11 @@ int execute_dialog_answer(int id, int key) {
             create_encoder_item(id, 0, 0);
         } else {
             begin_select_choices();
-            for (uint32_t a = 0; a < no_attribute; ++a) {
-                char label[32];
-                std::snprintf(label, sizeof label, "%u %s", a, attribute_long_name(a));
-                add_select_choice(label, a, a == 0);
+            for (uint16_t k = 0; k < selectable_attribute_count; ++k) {
+                const ValueNameEntry& a = selectable_attribute_list[k];
+                char label[48];
+                std::snprintf(label, sizeof label, "%i %s", int(a.id), a.name);
+                add_select_choice(label, uint32_t(a.id), k == 0);
             }
             st.pending = exec_dialog_attribute;
             open_select_dialog_current(id, "Select attribute", nullptr);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/cues/head_editor_parts.h"
+#include "console/cues/selectable_attributes.h"
 #include "core/show/attribute_ranges.h"
 #include "core/heads/attributes.h"
 #include "core/heads/personality.h"
@@ -17,20 +18,9 @@
 
 #include "core/files/icon_files.h"
 #include "console/windows/window_records.h"
+#include "console/windows/select_dialog.h"
 
 namespace {
-
-const ValueNameEntry attribute_choices[64] = {
-    {0, "Int"}, {1, "Int Mode"}, {4, "Pan"}, {5, "Tilt"}, {46, "Pos1"}, {47, "Pos2"}, {48, "Pos3"},
-    {49, "Pos4"}, {50, "Pos5"}, {51, "Pos6 Speed"}, {6, "Col1"}, {7, "Col2"}, {16, "Cyan Red"}, {17, "Magenta Green"},
-    {18, "Yellow Blue"}, {19, "White"}, {27, "Amber"}, {60, "Lime UV"}, {24, "CTC"}, {25, "CTO"}, {61, "Col5"},
-    {62, "Col6"}, {26, "Col Speed"}, {2, "Shutter"}, {3, "Iris"}, {12, "Focus"}, {13, "Zoom"}, {32, "Frost1"},
-    {33, "Frost2"}, {8, "Gobo1"}, {9, "Gobo2"}, {28, "Gobo3"}, {29, "Gobo4"}, {10, "Rotate1"}, {11, "Rotate2"},
-    {30, "Rotate3"}, {31, "Prism Rot"}, {14, "FX1 Prism"}, {15, "FX2"}, {34, "FX3"}, {35, "FX4"}, {36, "FX5"},
-    {37, "FX6"}, {38, "FX7"}, {39, "FX8"}, {22, "Macro1"}, {23, "Macro2"}, {20, "Cont1"}, {21, "Cont2"},
-    {40, "Cont3 (Bm Speed)"}, {41, "Cont4"}, {42, "Cont5"}, {43, "Cont6"}, {44, "Cont7"}, {45, "Cont8"},
-    {52, "Frame 1"}, {53, "Frame 2"}, {54, "Frame 3"}, {55, "Frame 4"}, {56, "Frame 5"}, {57, "Frame 6"},
-    {58, "Frame 7"}, {59, "Frame 8"}, {63, "Reserved"}};
 
 const char* const default_names[64] = {
     "Int",    "Int mode", "Shutter", "Iris",    "Pan",     "Tilt",    "Col1",    "Col2",      "Gobo1",  "Gobo2",
@@ -127,7 +117,8 @@ int channel_prompt(uint32_t column, int* kind, char* prompt, const SelectChoice*
     case 0: *kind = prompt_fixed; break;
     case 1: *kind = prompt_keyboard; break;
     case 2: select("Set channel type", channel_types, 2, (c.type & channel_htp) ? 0 : 1); break;
-    case 3: select("Set Attribute", attribute_choices, 64, find_value_table_index(attribute_choices, 64, c.attribute)); break;
+    case 3: select("Set Attribute", selectable_attribute_list, selectable_attribute_count,
+                   find_value_table_index(selectable_attribute_list, selectable_attribute_count, c.attribute)); break;
     case 4:
         select("Set encoder wheel", encoder_choices(), 72, find_value_table_index(encoder_choices(), 72, int32_t(c.type2 & 0xff)));
         break;
@@ -285,7 +276,8 @@ int range_prompt(const Personality* p, uint32_t column, int* kind, char* prompt,
     case 0: case 7: {
         std::snprintf(prompt, 200, "%s", column == 0 ? "Set channel" : "Set dependency channel");
         *kind = prompt_select;
-        *list = build_head_channel_choices(p, count);
+        *count = build_head_channel_choices();
+        *list = select_choices();
         *choice = column == 0 ? r.channel : r.dep_channel;
         break;
     }

@@ -13,6 +13,9 @@
 #include "core/files/icon_files.h"
 #include "console/windows/window_records.h"
 
+// The shared select choices (select_dialog.h, whose Qt keywords clash with the head type's slots).
+const SelectChoice* select_choices();
+
 namespace {
 
 const SelectChoice palette_types[] = {{0, "Intensity"}, {1, "Position"}, {2, "Colour"}, {3, "Beam"}};
@@ -188,7 +191,8 @@ int list_prompt(const Personality* p, uint16_t view, uint32_t row, uint32_t colu
             const uint32_t entry = (column - 4) / 2;
             std::snprintf(prompt, 200, "%s", "Select channel");
             *kind = prompt_select;
-            *list = build_head_channel_choices(p, count);
+            *count = build_head_channel_choices();
+            *list = select_choices();
             *choice = entry < pr.entry_count && pr.entries ? int(pr.entries[entry].channel) : 0;
         } else {
             keypad("Set level (0 to 255)");

@@ -81,7 +81,9 @@ int capture_range_or_palette(int id, Personality* p);
 int insert_channel_or_range(int id, Personality* p, uint32_t row);
 int insert_list_item(Personality* p, uint16_t view, uint32_t row);
 // The channel choices ("%03d %.15s", ids from 1) for the select prompts; at most 100.
-const SelectChoice* build_head_channel_choices(const Personality* p, int* count);
+// The edited head type's first 100 channels as the shared select choices, "%03d %.15s" with
+// value channel + 1; the number of choices.
+int build_head_channel_choices();
 
 // PALETTES, MACROS, MULTI and ELEMENTS.
 void list_cell_text(const Personality* p, uint16_t view, uint32_t row, uint32_t column, WindowCell* cell);

@@ -23,6 +23,7 @@
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 #include "console/windows/window_selection.h"
+#include "console/windows/select_dialog.h"
 
 namespace {
 
@@ -413,15 +414,16 @@ void head_channel_label(const Personality* p, uint32_t index, char* out, size_t 
     else std::snprintf(out, size, "%03d (INVALID)", int(index + 1));
 }
 
-const SelectChoice* build_head_channel_choices(const Personality* p, int* count) {
-    static SelectChoice choices[100];
+int build_head_channel_choices() {
+    const Personality* p = edited_personality();
+    begin_select_choices();
     int n = 0;
     for (; p && n < p->channel_count && n < 100; ++n) {
-        choices[n].value = n + 1;
-        std::snprintf(choices[n].text, sizeof choices[n].text, "%03d %.15s", n + 1, p->channels[n].name);
+        char text[40];
+        std::snprintf(text, sizeof text, "%03d %.15s", n + 1, p->channels[n].name);
+        add_select_choice(text, uint32_t(n + 1), 0);
     }
-    *count = n;
-    return choices;
+    return n;
 }
 
 int head_editor_set_item(int id, uint32_t item) {

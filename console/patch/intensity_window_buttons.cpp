@@ -403,7 +403,7 @@ int intensity_button(int window, int id) {
     if (!w) return 0;
     const bool shift = shift_held();
     // PREV HEAD with an attribute key held steps the range buttons back as SHIFT does.
-    const bool back = shift || input_state.range_step_back;
+    const bool back = shift || input_state.previous_step_flag;
     if (s.view == intensity_view_palettes && id > 202 && id < 406) {
         if (id != 203) return 0;
         const PaletteKind* kind = palette_kind_of_window(window);

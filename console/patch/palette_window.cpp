@@ -95,12 +95,6 @@ PaletteWindowState& palette_window_state(int id) {
 
 namespace {
 
-bool has_colour_attribute(const Personality* p) {
-    for (uint32_t a = 0; a < 64; ++a)
-        if (p->attribute_channel_count[a] && attribute_type_of(a) == attribute_type_colour) return true;
-    return false;
-}
-
 // The first selected head (not excluded) that passes the test; 0 when none does.
 uint32_t first_selected_head(bool (*wanted)(const Personality*)) {
     for (const ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
@@ -120,10 +114,7 @@ void refresh_palette_current_head(int id, bool needs_cyan) {
         st.current_head = first_selected_head(nullptr);
         return;
     }
-    // A colour-mixing head first; a selection of wheel-only heads (a spot's colour wheel) still
-    // has a current head, or its encoders would name and turn attributes it does not have.
     st.current_head = first_selected_head([](const Personality* p) { return p->attribute_channel_count[cyan_attribute] != 0; });
-    if (!st.current_head) st.current_head = first_selected_head(&has_colour_attribute);
 }
 
 ChannelSlot* palette_current_head(int id) {

@@ -134,8 +134,8 @@ void attach_palette_encoders(int id);
 int palette_encoder_turn(int id, uint32_t attribute, int32_t steps, bool invert);
 // The common press (centre: back to the default) and the typed SET on an encoder.
 int palette_encoder_press(int id, uint32_t attribute, bool centre);
-// REMOVE, SET or MOVE held: the attribute's group leaves the programmer, becomes active or is
-// made hard values for the selected heads; true when one of them was held.
+// REMOVE, SET or MOVE held (the INTENSITY window): the attribute leaves the programmer, becomes
+// active or is made hard values for the selected heads; true when one of them was held.
 bool held_key_action(uint32_t attribute);
 // The typed times of a palette or attribute change on the command line.
 struct ProgrammerTimes;

@@ -9,6 +9,7 @@
 #include "core/input/command_keys.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/key_codes.h"
+#include "core/input/key_state.h"
 #include "core/input/status_line.h"
 #include "core/programmer/active_values.h"
 #include "core/programmer/attribute_values.h"
@@ -45,6 +46,18 @@ bool held_key_action(uint32_t attribute) {
     if (key_held(key_move_code)) return make_attribute_hard_values(attribute), true;
     return false;
 }
+
+namespace {
+
+// A palette window's encoder with REMOVE, SET or MOVE held acts on its attribute's whole group.
+bool held_group_action(uint32_t attribute) {
+    if (key_held(key_remove_code)) return remove_attribute_group_from_programmer(attribute), true;
+    if (key_held(key_set_code)) return activate_attribute_group(attribute), true;
+    if (key_held(key_move_code)) return make_attribute_group_hard_values(attribute), true;
+    return false;
+}
+
+}  // namespace
 
 uint32_t head_encoder_attribute(const ChannelSlot* head, uint32_t entry) {
     if (!head || !head->personality || entry > 255) return palette_no_encoder;
@@ -95,7 +108,7 @@ void palette_encoder_legend(int id, int encoder, uint32_t attribute) {
 
 int palette_encoder_turn(int, uint32_t attribute, int32_t steps, bool invert) {
     if (attribute >= 64) return 0;
-    if (!held_key_action(attribute)) {
+    if (!held_group_action(attribute)) {
         const ProgrammerTimes times{};
         adjust_selected_heads_attribute(attribute, steps, &times, invert);
     }
@@ -105,24 +118,24 @@ int palette_encoder_turn(int, uint32_t attribute, int32_t steps, bool invert) {
 
 int palette_encoder_press(int id, uint32_t attribute, bool centre) {
     if (attribute >= 64) return 0;
-    if (held_key_action(attribute)) return 1;
+    if (held_group_action(attribute)) return 1;
     const uint32_t channel = find_selected_attribute_channel(attribute);
     if (!channel) return 0;
     if ((command_mode & mode_set) && command_line_text[0]) {
-        if (!palette_current_head(id)) return 0;
-        set_key_down(key_shift, 0);
-        if (store_typed_attribute_value(attribute, channel)) show_message("Stored value to attribute", false);
+        if (palette_current_head(id)) {
+            set_key_down(key_shift, 0);
+            if (store_typed_attribute_value(attribute, channel)) show_message("Stored value to attribute", false);
+        }
         return 1;
     }
     if (centre) {
-        const ChannelSlot* s = slot_of(channel);
-        set_selected_heads_attribute(attribute, s ? (s->default_value & 0xff) : 0, nullptr, 1);
+        reset_selected_heads_attribute(attribute);
     } else {
         const uint8_t from = get_channel_programmer_level(channel);
-        const uint16_t to = shift_held() ? previous_range_value(channel, from) : next_range_value(channel, from);
+        const bool back = shift_held() || input_state.previous_step_flag;
+        const uint16_t to = back ? previous_range_value(channel, from) : next_range_value(channel, from);
         set_selected_heads_attribute(attribute, to, nullptr, 1);
     }
-    end_programmer_edit();
     mark_data_windows_dirty();
     return 1;
 }

@@ -242,7 +242,7 @@ int patch_item_command(int button) {
         set_patch_view(patch_view_dmx, false);
         return 1;
     case 203: set_patch_view(patch_view_vis, false); return 1;
-    case 204: return shift && view != patch_view_channels ? patch_rechoose_cursor_head() : patch_choose_head_type();
+    case 204: return shift ? patch_rechoose_cursor_head() : patch_choose_head_type();
     case 205: return patch_choose_head_kind(shift);
     case 207: return patch_edit_head(shift);
     case 206: return shift && patched_head_count < 2 ? patch_test_show() : patch_it();

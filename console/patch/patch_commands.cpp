@@ -129,6 +129,22 @@ void build_chosen_test_show() {
     mark_all_windows_dirty();
 }
 
+// p, from the heads folder's file name, becomes the chosen head type: its path is the shared one
+// the head editor saves to, and the editor has nothing of its own left to lose.
+void take_chosen_head_type(Personality* p, const std::string& name) {
+    current_personality = p;
+    std::snprintf(patch_state.chosen_file, sizeof patch_state.chosen_file, "%s", name.c_str());
+    current_head_file_path[0] = 0;
+    if (p && !name.empty()) {
+        const char* ext = std::strrchr(name.c_str(), '.');
+        const bool hed = ext && strcasecmp(ext, ".hed") == 0;
+        std::snprintf(current_head_file_path, sizeof current_head_file_path, "%s/%s%s", heads_folder_path().c_str(),
+                      name.c_str(), hed ? "" : ".hed");
+    }
+    head_type_edited = false;
+    head_index_stale = false;
+}
+
 // Pending 4: the chosen file becomes the head type to patch.
 void take_chosen_head_file(const char* answer) {
     patch_state.pending = pending_none;
@@ -139,8 +155,7 @@ void take_chosen_head_file(const char* answer) {
         post_command_line_message(name.empty() ? "Head file must be in the heads folder" : "Could not load head file",
                                   true);
     } else {
-        current_personality = p;
-        std::snprintf(patch_state.chosen_file, sizeof patch_state.chosen_file, "%s", name.c_str());
+        take_chosen_head_type(p, name);
         char text[200];
         std::snprintf(text, sizeof text, "Chose %s", personality_file_name(p));
         post_command_line_message(text, false);
@@ -336,12 +351,7 @@ void choose_library_head(std::initializer_list<const char*> names, const char* c
     Personality* p = nullptr;
     for (const char* name : names)
         if ((p = load_head_type_file(name)) != nullptr) break;
-    current_personality = p;
-    patch_state.chosen_file[0] = 0;
-    if (p) {
-        const std::string file = plain_name_in_folder(personality_file_name(p), heads_folder_path());
-        std::snprintf(patch_state.chosen_file, sizeof patch_state.chosen_file, "%s", file.c_str());
-    }
+    take_chosen_head_type(p, p ? plain_name_in_folder(personality_file_name(p), heads_folder_path()) : std::string());
     post_command_line_message(p ? chosen : missing, p == nullptr);
     mark_window_dirty(patch_window_id);
     mark_window_dirty(head_editor_window);
@@ -370,8 +380,7 @@ bool rechoose_cursor_head() {
         post_command_line_message("Head file must be in the heads folder", true);
         return false;
     }
-    current_personality = p;
-    std::snprintf(patch_state.chosen_file, sizeof patch_state.chosen_file, "%s", name.c_str());
+    take_chosen_head_type(p, name);
     char text[200];
     std::snprintf(text, sizeof text, "Chose %s", personality_file_name(p));
     post_command_line_message(text, false);
@@ -540,7 +549,7 @@ int answer_pending(const char* answer) {
             else clear_command_line_message();
             mark_all_windows_dirty();
         } else if (choice == 2) {
-            patch_new_heads();
+            patch_from_typed_text();
         }
         return 1;
     }
@@ -638,6 +647,20 @@ int check_patch() {
     return 1;
 }
 
+// Enter without a question: the pending command mode (REC for a new theatre-numbered head) acts on
+// the selection; head numbers changed on the way rebuild the indexes.
+static int apply_pending_command(uint32_t key, bool record) {
+    if (record) command_mode |= mode_record;
+    apply_command_to_selection(patch_window_id, key);
+    if (record) command_mode &= uint16_t(~mode_record);
+    if (patch_state.head_numbers_changed) {
+        patch_state.head_numbers_changed = false;
+        rebuild_patch_indexes();
+    }
+    mark_window_dirty(patch_window_id);
+    return 1;
+}
+
 int patch_window_enter(uint32_t key) {
     if (patch_state.pending != pending_none) {
         // A yes/no question has had its answer: it leaves the screen (and the keys) before the
@@ -645,14 +668,12 @@ int patch_window_enter(uint32_t key) {
         if (confirm_dialog_state.open && confirm_dialog_state.target == patch_window_id) close_confirm_dialog();
         return answer_pending(command_line_text);
     }
-    if (std::strchr(command_line_text, '@') && !command_mode_active() && console_settings.theatre_patch_syntax) {
+    const bool at = std::strchr(command_line_text, '@') != nullptr;
+    if (at && console_settings.theatre_patch_syntax) {
         // "10@2-1": head 10 moves there when it exists, else a new head 10 is patched there.
         const long number = std::strtol(command_line_text, nullptr, 10);
         const uint32_t head = number > 0 && uint32_t(number) < patch_channel_count() ? find_head_channel_by_number(uint32_t(number)) : 0;
-        if (!head) {
-            patch_new_heads();
-            return 1;
-        }
+        if (!head) return apply_pending_command(key, true);
         save_command_line();
         patch_state.pending = pending_theatre_repatch;
         const ChannelSlot* s = slot_of(head);
@@ -661,20 +682,14 @@ int patch_window_enter(uint32_t key) {
         open_select_dialog(patch_window_id, "Repatch existing head with this head no?", choices, 2, 0, nullptr, nullptr);
         return 1;
     }
-    if (std::strchr(command_line_text, '@') && !command_mode_active()) {
+    if (at) {
         save_command_line();
         patch_state.pending = pending_patch_or_level;
         static const SelectChoice choices[] = {{1, "Patch It"}, {2, "Set intensity"}};
         open_select_dialog(patch_window_id, "Patch heads or set intensities?", choices, 2, 0, nullptr, nullptr);
         return 1;
     }
-    apply_command_to_selection(patch_window_id, key);
-    if (patch_state.head_numbers_changed) {
-        patch_state.head_numbers_changed = false;
-        rebuild_patch_indexes();
-    }
-    mark_window_dirty(patch_window_id);
-    return 1;
+    return apply_pending_command(key, false);
 }
 
 void patch_window_cancel() {

@@ -578,7 +578,7 @@ int head_step_key(bool next, bool pressed) {
     } else if (key_held(key_fan)) {
         call_hook(H::step_fan_part, next ? 1 : -1);
     } else if (attribute_key_held()) {
-        if (!next) input_state.range_step_back = true;
+        if (!next) input_state.previous_step_flag = true;
         press_last_encoder_soft_key();
     } else if (key_held(key_all)) {
         call_hook(next ? H::select_next_group : H::select_previous_group);
@@ -640,7 +640,7 @@ int head_stepping_key(uint32_t code, bool pressed) {
 
 int handle_programmer_key(uint32_t key) {
     const uint32_t code = key_code_of(key);
-    input_state.range_step_back = false;
+    input_state.previous_step_flag = false;
     if (code == key_fan || code == key_odd_even || code == key_all) {
         // Opened with SHIFT the fast dialog stays; while it does these keys leave it be. A release
         // with SHIFT held ends a plain press as usual.

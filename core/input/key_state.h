@@ -33,7 +33,7 @@ struct InputState {
     // does nothing. PREV HEAD with an attribute key held marks an attribute step until the next
     // programmer key.
     bool all_follow_up = false, next_head_follow_up = false, mirror_follow_up = false;
-    bool range_step_back = false;
+    bool previous_step_flag = false;
 };
 extern InputState input_state;
 

@@ -28,6 +28,11 @@ std::vector<uint8_t> capture_values;
 
 uint64_t one_attribute(uint32_t attribute) { return attribute < 64 ? uint64_t(1) << attribute : 0; }
 
+uint64_t attribute_group(uint32_t attribute) {
+    const AttributeMask* m = attribute_type_mask(attribute_type_of(attribute));
+    return m ? uint64_t(m->words[1]) << 32 | m->words[0] : 0;
+}
+
 bool selected(const ChannelSlot& s) { return (s.selection_flags & SEL_SELECTED) != 0; }
 bool outside_step(const ChannelSlot& s) { return (s.selection_flags & prog_out_of_step) != 0; }
 
@@ -146,6 +151,14 @@ int make_selected_heads_hard_values(uint64_t mask) {
 }
 
 int make_attribute_hard_values(uint32_t attribute) { return make_selected_heads_hard_values(one_attribute(attribute)); }
+
+int remove_attribute_group_from_programmer(uint32_t attribute) {
+    return remove_attributes_from_programmer(attribute_group(attribute));
+}
+int activate_attribute_group(uint32_t attribute) { return make_selected_heads_active(attribute_group(attribute)); }
+int make_attribute_group_hard_values(uint32_t attribute) {
+    return make_selected_heads_hard_values(attribute_group(attribute));
+}
 
 void store_captured_input(uint32_t first_channel, const uint8_t* values, const uint8_t* states, uint32_t count) {
     const uint32_t n = patch_channel_count();

@@ -20,6 +20,10 @@ int activate_attribute(uint32_t attribute);
 void activate_head_channels_of_type(uint32_t channel, uint32_t type);
 int make_selected_heads_hard_values(uint64_t mask);
 int make_attribute_hard_values(uint32_t attribute);
+// The same over every attribute of the attribute's group (intensity, position, colour or beam).
+int remove_attribute_group_from_programmer(uint32_t attribute);
+int activate_attribute_group(uint32_t attribute);
+int make_attribute_group_hard_values(uint32_t attribute);
 
 // The input capture: the request side reads the DMX input and its per-channel input state
 // (129 = no input) from the engine, stores them here and raises input_capture_pending; the

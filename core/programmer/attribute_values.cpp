@@ -220,6 +220,17 @@ void set_selected_heads_attribute(uint32_t attribute, uint32_t value, Programmer
     done();
 }
 
+void reset_selected_heads_attribute(uint32_t attribute) {
+    push_undo_state();
+    for (ChannelSlot* s = selected_head_list.first; s; s = s->next_selected) {
+        ChannelSlot* r = attribute_target(s, attribute, true);
+        if (!r) continue;
+        activate_programmer_channel(r->channel);
+        write_value(r, uint8_t(r->default_value & 0xff));
+    }
+    done();
+}
+
 void adjust_selected_heads_attribute(uint32_t attribute, int32_t step, const ProgrammerTimes* times, bool invert) {
     const bool k = shift_held() || ((attribute == 4 || attribute == 5) && pan_tilt_fine);
     const bool fan = programmer_fan.fan_mode_on;

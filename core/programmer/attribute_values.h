@@ -15,6 +15,8 @@ constexpr int fan_lamp = 63;
 void parse_level_expression(const char* text, ProgrammerTimes* record);
 // form 3: 24-bit value, 2: 16-bit, else 8-bit. times may be rewritten (divide among the heads).
 void set_selected_heads_attribute(uint32_t attribute, uint32_t value, ProgrammerTimes* times, int form);
+// Each selected head's channel of the attribute back to its own default, after an undo state.
+void reset_selected_heads_attribute(uint32_t attribute);
 void adjust_selected_heads_attribute(uint32_t attribute, int32_t step, const ProgrammerTimes* times, bool invert);
 // The same in fine units: SHIFT is held for the call, as the operator's would be, then given back.
 void adjust_selected_heads_attribute_fine(uint32_t attribute, int32_t step, const ProgrammerTimes* times, bool invert);

@@ -245,6 +245,7 @@ int store_cue_in_stack(uint32_t n, uint32_t c, bool replace) {
         CueStack* s = new_cue_stack(static_cast<uint16_t>(n));
         if (!s) return 0;
         take_single_defaults(s);
+        s->option_word_9 = stack_defaults.single.attribute_word;   // the release attributes of new stacks
         recalc_stack_chase_timing(s);   // a chase made of its steps later crossfades as its "Xfade" says
         if (const Cue* cue = cue_at(c)) std::memcpy(s->name, cue->name, sizeof s->name);
         cue_stack_table[n] = s;

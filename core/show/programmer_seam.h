@@ -28,8 +28,9 @@ extern ShowSettings show_settings;
 // where they agree stay as the stack has them.
 struct StackOptionDefaults {
     uint32_t option_a = 0, option_b = 0;
-    uint16_t option_value = 0;
+    uint16_t option_value = 0;   // the release time
     uint32_t step_flags = 0;
+    uint32_t attribute_word = 0;   // low byte group attributes, bits 8-11 release attributes
 };
 // A recorded cue waits for the next GO ("Step halts before executing"; "Step follows last" gives
 // the step before it the length of its cue's times), and in a stack of several cues it zeroes the

@@ -526,6 +526,14 @@ TEST_F(CueStackWindow, HelpNamesTheOptionUnderTheCursor) {
     title(csw);
     console_window(csw)->cursor = row * console_window(csw)->columns + 1;
     EXPECT_EQ(help(), "Release time");
+    // The defaults need no shown stack.
+    cue_stack_window_state(csw).shown = nullptr;
+    post_window_message(csw, message_command, command_layout_value, cue_view_defaults);
+    deliver();
+    const uint32_t fx_row = option_row("In fade (obsolete use Step Times)");
+    title(csw);
+    console_window(csw)->cursor = fx_row * console_window(csw)->columns + 2;
+    EXPECT_EQ(help(), "In fade (obsolete use Step Times)");
 }
 
 // An empty SET on an option asks for it by name, with its choices and the one it holds marked.
@@ -674,6 +682,10 @@ TEST_F(CueStackWindow, TheDefaultsViewSetsTheSingleAndMultiCueDefaults) {
         {"Rate Divisor", 1, "3", "", ""},
         {"FX in delay", 1, "1", "1.00s", "1.00s"},
         {"FX out delay", 2, "0.5", "0.50s", "0.50s"},
+        {"Release attributes", 1, "768", "Int+Pos", "0"},
+        {"Release attributes", 2, "3840", "0", "All"},
+        {"Repeat type", 1, "5", "Normal", "Normal"},
+        {"Repeat type", 2, "", "Bounce", "Bounce"},
     };
     const StackDefaults saved = stack_defaults;
     const GlobalStackDefaults saved_global = global_stack_defaults;
@@ -701,6 +713,22 @@ TEST_F(CueStackWindow, TheDefaultsViewSetsTheSingleAndMultiCueDefaults) {
     EXPECT_EQ(stack_defaults.single.option_b, 0u);
     set_cell(csw, option_row("Xfade"), 2, "50");
     EXPECT_EQ(global_stack_defaults.default_words[0], 128);
+    // The chase times follow the new Xfade: each fade is the crossfade, each delay the rest of the step.
+    const uint16_t step = uint16_t(engine_ms_to_ticks(global_stack_defaults.chase_step_ms)), xfade = uint16_t(step * 128 >> 8);
+    for (int k = 0; k < 10; k += 2) {
+        EXPECT_EQ(global_stack_defaults.times[k + 1], xfade) << "fade " << k;
+        EXPECT_EQ(global_stack_defaults.times[k], step - xfade) << "delay " << k;
+    }
+    // A refused number is still taken: a repeat type above "Rnd" leaves the type as it was.
+    {
+        ConsoleWindow* w = console_window(csw);
+        const uint32_t row = option_row("Repeat type");
+        const std::string before = cell(csw, row, 1);
+        title(csw);
+        type_text("7");
+        EXPECT_EQ(w->callbacks.setItem(csw, row * w->columns + 1), item_op_done);
+        EXPECT_EQ(cell(csw, row, 1), before);
+    }
     // The FX delays are default step times like the rest: new cues take them.
     const ProgrammerOptions saved_times = programmer_options;
     set_cell(csw, option_row("FX in delay"), 1, "2");

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/files/tests/engine_queue_drain.h"
+#include "core/input/shell_state.h"
+#include "core/show/users.h"
 #include "core/engine/engine_clock.h"
 #include "core/files/small_show_records.h"
 #include "core/input/system_status.h"
@@ -626,8 +628,12 @@ TEST_F(ExecuteWindow, EncoderItemsComeFromTheRateOrAttributeChoice) {
     answer(exe, "1");
     ASSERT_EQ(execute_window_state(exe).pending, exec_dialog_attribute);
     EXPECT_STREQ(select_dialog_state.prompt, "Select attribute");
-    ASSERT_GE(select_choice_count(), 13);
-    EXPECT_STREQ(select_choices()[13].text, "13 Zoom");
+    // The attributes in their choosing order, each with its number.
+    ASSERT_EQ(select_choice_count(), 64);
+    const char* const first[] = {"0 Int", "1 Int Mode", "4 Pan", "5 Tilt", "46 Pos1", "47 Pos2"};
+    for (int k = 0; k < 6; ++k) EXPECT_STREQ(select_choices()[k].text, first[k]) << k;
+    EXPECT_STREQ(select_choices()[26].text, "13 Zoom");
+    EXPECT_EQ(select_choices()[26].value, 13);
     answer(exe, "13");
     const ExecGrid* g = exec_grid_table[1];
     ASSERT_NE(g->cells[0], nullptr);
@@ -1725,3 +1731,33 @@ TEST_F(ExecuteWindow, ZoneSpecialsHandTheirOperationAndMask) {
 }
 
 }  // namespace
+
+// Appearance and Playbacks change the shown grid in every view and without the recording right;
+// Button/Fader and Colour need only the DESIGN view with the cursor in the grid.
+TEST_F(ExecuteWindow, GridLookButtonsNeedNoRecordingRight) {
+    make_grid(1, 4, 2);
+    add_exec_item(1, 0, exec_macro, 0, "a", 0);
+    exec_grid_table[1]->flags = 0;   // boxes, no playbacks
+    console_settings.programming_disabled = 1;
+    ASSERT_FALSE(recording_allowed());
+    const struct {
+        uint16_t view;
+        int button;
+        uint32_t flags;   // the grid's flags after the press
+    } cases[] = {{exec_view_execute, 401, exec_grid_images}, {exec_view_design, 401, exec_grid_coloured},
+                 {exec_view_execute, 402, exec_grid_coloured | exec_grid_playbacks}};
+    open_on(exe, 1, exec_view_design);
+    for (const auto& c : cases) {
+        set_execute_view(exe, c.view);
+        press_button(exe, c.button);
+        EXPECT_EQ(exec_grid_table[1]->flags, c.flags) << "button " << c.button << " view " << c.view;
+    }
+    set_execute_view(exe, exec_view_design);
+    ConsoleWindow* w = console_window(exe);
+    w->cursor = 0;
+    w->state |= window_selection;
+    w->range_anchor = w->range_end = 0;
+    press_button(exe, 405);
+    EXPECT_EQ(exec_grid_table[1]->cells[0]->flags & exec_colour_mask, 1u) << "Colour";
+    console_settings.programming_disabled = 0;
+}

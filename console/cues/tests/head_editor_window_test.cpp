@@ -306,6 +306,28 @@ TEST_F(HeadEditor, TheAttributeCellsValueNamesTheDefaultEncoderPosition) {
     }
 }
 
+// A range's channel is chosen from the head type's channels, numbered and named, with the range's
+// channel marked; the prompt hands the shared select choices.
+TEST_F(HeadEditor, ARangesChannelIsChosenFromTheNumberedChannels) {
+    choose_spot();
+    view(head_view_ranges);
+    title(he);
+    int kind = 0, count = 0, choice = -1, values = 0;
+    char prompt[200] = "", text[200] = "";
+    const SelectChoice* list = nullptr;
+    ASSERT_EQ(console_window(he)->callbacks.editPrompt(he, &kind, prompt, &list, &count, &choice, &values, text), 1);
+    EXPECT_STREQ(prompt, "Set channel");
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(list, select_choices());
+    EXPECT_EQ(select_choice_count(), 4);
+    const char* const texts[4] = {"001 Dim", "002 Pan", "003 Tilt", "004 Gobo"};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_STREQ(list[k].text, texts[k]);
+        EXPECT_EQ(list[k].value, k + 1);
+    }
+    EXPECT_EQ(choice, 3) << "the gobo channel of the first range";
+}
+
 TEST_F(HeadEditor, RangeEditsAndInsert) {
     Personality* p = choose_spot();
     view(head_view_ranges);

@@ -533,3 +533,37 @@ TEST_F(ColourWindow, TheLibrarysLedHeadNamesItsColourEncodersAfterItsChannels) {
 }
 
 }  // namespace
+
+// The COLOUR window's current head is the first selected head with a Cyan channel: a head with
+// only a colour wheel is passed over, and with no other head selected there is none.
+TEST_F(ColourWindow, TheCurrentHeadIsTheFirstSelectedHeadWithCyan) {
+    patch(30, 3, make_type("Wheel", {0, 6}));
+    open_window(cw);
+    const struct {
+        std::vector<uint32_t> selected;
+        uint32_t current;   // 0: none
+    } cases[] = {{{30}, 0}, {{30, cmy_head}, cmy_head}, {{rgb_head, cmy_head}, rgb_head}};
+    for (const auto& c : cases) {
+        deselect_all_heads();
+        for (uint32_t h : c.selected) select_head(h);
+        title(cw);
+        const ChannelSlot* head = palette_current_head(cw);
+        EXPECT_EQ(head ? head->channel : 0u, c.current) << "first selected " << c.selected[0];
+    }
+}
+
+// A press in the centre of an encoder gives each selected head its own default of the attribute.
+TEST_F(ColourWindow, ACentrePressReturnsEachHeadToItsOwnDefault) {
+    channel_slot_table[cmy_head + 1].default_value = 10;
+    channel_slot_table[rgb_head + 1].default_value = 200;
+    open_window(cw);
+    select_head(cmy_head);
+    select_head(rgb_head);
+    set_channel_programmer_value(cmy_head + 1, 100, nullptr);
+    set_channel_programmer_value(rgb_head + 1, 100, nullptr);
+    title(cw);
+    post_window_message(cw, message_command, command_encoder_middle, 400);
+    deliver();
+    EXPECT_EQ(programmer_value(cmy_head + 1), 10);
+    EXPECT_EQ(programmer_value(rgb_head + 1), 200) << "its own default, not the first head's";
+}

@@ -420,9 +420,9 @@ TEST_F(IntensityModeHead, PrevHeadWithAnAttributeKeyStepsTheModeButtonToThePrevi
     title(iw);
     const uint16_t back = previous_range_value(spot + 1, 227), ahead = next_range_value(spot + 1, 227);
     ASSERT_NE(back, ahead);
-    input_state.range_step_back = true;
+    input_state.previous_step_flag = true;
     press_button(iw, 406);
-    input_state.range_step_back = false;
+    input_state.previous_step_flag = false;
     EXPECT_EQ(channel_slot_table[spot + 1].value, back) << "the previous range, not the next";
     set_channel_programmer_value(spot + 1, 227, nullptr);
     press_button(iw, 406);

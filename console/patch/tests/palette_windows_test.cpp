@@ -13,11 +13,13 @@
 #include "core/input/key_codes.h"
 #include "core/input/key_state.h"
 #include "core/input/setup_options.h"
+#include "core/programmer/active_values.h"
 #include "core/programmer/palette_table.h"
 #include "core/programmer/palettes.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/record_key_targets.h"
 #include "core/programmer/record_palettes.h"
+#include "core/programmer/undo.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/status_line.h"
 #include "core/programmer/tests/test_head_types.h"
@@ -657,3 +659,92 @@ TEST_F(PaletteWindows, MoveOrCopyOntoARecordedPaletteIsRefusedInSight) {
 }
 
 }  // namespace
+
+// REMOVE, SET or MOVE held while an encoder turns or is pressed acts on the whole group of its
+// attribute: pan's encoder takes tilt along, and the gobo of the same head is left as it was.
+TEST_F(PaletteWindows, RemoveSetOrMoveHeldActsOnTheEncodersWholeAttributeGroup) {
+    auto in_programmer = [](uint32_t ch) { return (channel_slot_table[ch].selection_flags & prog_in_programmer) != 0; };
+    type_->encoder_attribute[71] = uint8_t(pan);
+    open_window(pw);
+    select_head(mover);
+    title(pw);
+    ASSERT_EQ(position_encoder_attribute(pw, 407), pan);
+    for (const bool turn : {true, false}) {
+        SCOPED_TRACE(turn ? "turned" : "pressed");
+        remove_attributes_from_programmer(~uint64_t(0));
+        auto act = [&](uint32_t key) {
+            set_key_down(key, 1);
+            if (turn) turn_encoder(pw, 407, 1);
+            else press_button(pw, 407);
+            set_key_down(key, 0);
+        };
+        act(key_set);
+        EXPECT_TRUE(in_programmer(mover + 1));
+        EXPECT_TRUE(in_programmer(mover + 2)) << "tilt is of pan's group";
+        EXPECT_FALSE(in_programmer(mover + 3)) << "the gobo is not";
+
+        apply_mode(pw, mode_record, 3);   // palette 4 holds pan and tilt
+        apply_mode(pw, 0, 3);             // and the head takes it by reference
+        ASSERT_NE(channel_slot_table[mover + 2].programmer_half, 0u);
+        act(key_move);
+        EXPECT_EQ(channel_slot_table[mover + 1].programmer_half, 0u);
+        EXPECT_EQ(channel_slot_table[mover + 2].programmer_half, 0u) << "tilt made a hard value too";
+
+        set_channel_programmer_value(mover + 3, 30, nullptr);
+        act(key_remove);
+        EXPECT_FALSE(in_programmer(mover + 1));
+        EXPECT_FALSE(in_programmer(mover + 2)) << "tilt removed with pan";
+        EXPECT_TRUE(in_programmer(mover + 3)) << "the gobo stays";
+        clear_palette_tables();
+    }
+}
+
+// An encoder press steps to the next range, or back to the one before with SHIFT held or after
+// PREV HEAD marked a step back.
+TEST_F(PaletteWindows, AnEncoderPressStepsBackWithShiftOrThePreviousStepFlag) {
+    give_test_ranges(type_, 3, {{0, 9, 0, 0, "Open"}, {10, 29, 0, 0, "Dots"}, {30, 255, 0, 0, "Star"}});
+    type_->encoder_attribute[192 + 7] = uint8_t(gobo);
+    open_window(bw);
+    select_head(mover);
+    title(bw);
+    const struct {
+        bool shift, flag;
+        const char* range;
+    } cases[] = {{false, false, "Star"}, {true, false, "Open"}, {false, true, "Open"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("shift ") + (c.shift ? "1" : "0") + " flag " + (c.flag ? "1" : "0"));
+        set_channel_programmer_value(mover + 3, 19, nullptr);   // in "Dots"
+        set_key_down(key_shift, c.shift ? 1 : 0);
+        input_state.previous_step_flag = c.flag;
+        press_button(bw, 407);
+        set_key_down(key_shift, 0);
+        input_state.previous_step_flag = false;
+        const uint8_t v = value(mover + 3);
+        const char* got = v <= 9 ? "Open" : v <= 29 ? "Dots" : "Star";
+        EXPECT_STREQ(got, c.range) << int(v);
+    }
+}
+
+// Encoder presses belong to one programmer edit until the window takes the focus again: undo
+// goes back over all of them at once.
+TEST_F(PaletteWindows, EncoderPressesStayOneEditUntilTheFocusReturns) {
+    give_test_ranges(type_, 3, {{0, 9, 0, 0, "Open"}, {10, 29, 0, 0, "Dots"}, {30, 255, 0, 0, "Star"}});
+    type_->encoder_attribute[192 + 7] = uint8_t(gobo);
+    const bool kept = undo_enabled;
+    undo_enabled = true;
+    open_window(bw);
+    select_head(mover);
+    title(bw);
+    end_programmer_edit();
+    clear_undo_ring();
+    press_button(bw, 407);
+    press_button(bw, 407);
+    EXPECT_EQ(undo_depth(), 1);
+    post_window_message(bw, message_focus, 0, 0);
+    deliver();
+    press_button(bw, 407);
+    EXPECT_EQ(undo_depth(), 2) << "a new edit after the focus";
+    end_programmer_edit();
+    clear_undo_ring();
+    undo_enabled = kept;
+}

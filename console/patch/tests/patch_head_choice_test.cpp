@@ -7,6 +7,8 @@
 #include <vector>
 #include <string>
 
+#include "core/files/head_type_exchange.h"
+#include "core/heads/head_index.h"
 #include "core/input/key_codes.h"
 #include "core/show/channel_slots.h"
 #include "console/windows/tests/window_harness.h"
@@ -107,6 +109,32 @@ TEST_F(PatchHeadChoice, ChooseDimmerTakesTheGenericDimmerAndStelmarIsReportedMis
     shifted(205);   // the dimmer at once
     EXPECT_NE(current_personality, nullptr);
     EXPECT_EQ(message(), "Chose Generic Dimmer");
+}
+
+// A head type chosen in any view becomes the one the head editor works on: its file in the heads
+// folder is the shared chosen path, and the editor's edited and new marks are cleared.
+TEST_F(PatchHeadChoice, AChosenHeadTypeIsTheHeadEditorsFileWithNothingLeftToLose) {
+    std::snprintf(spot->manufacturer, sizeof spot->manufacturer, "%s", "Acme");
+    for (int view_button : {200, 201, 202}) {
+        SCOPED_TRACE(view_button);
+        press_button(pw, view_button);
+        console_window(pw)->cursor = 0;   // head 1's row, or channel 1
+        current_personality = nullptr;
+        std::snprintf(current_head_file_path, sizeof current_head_file_path, "%s", "/elsewhere/old.hed");
+        head_type_edited = false;   // no question
+        head_index_stale = true;
+        shifted(204);
+        EXPECT_EQ(current_personality, spot);
+        EXPECT_EQ(std::string(current_head_file_path), heads_folder_path() + "/Acme_spot.hed");
+        EXPECT_FALSE(head_type_edited);
+        EXPECT_FALSE(head_index_stale);
+    }
+    // The library's generic dimmer likewise.
+    head_index_stale = true;
+    shifted(205);
+    ASSERT_NE(current_personality, nullptr);
+    EXPECT_NE(std::string(current_head_file_path).find(heads_folder_path() + "/"), std::string::npos);
+    EXPECT_FALSE(head_index_stale);
 }
 
 }  // namespace

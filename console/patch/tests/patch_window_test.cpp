@@ -975,6 +975,7 @@ TEST_F(PatchWindow, RecordPatchesAndShowsTheNewHeadsRow) {
     press_button(pw, 200);
     type_text("1@1-200");
     apply_mode(pw, mode_record, 0);
+    if (patch_state.pending == pending_patch_or_level) answer(pw, "1");   // "Patch It"
     if (patch_state.pending == pending_first_patch) answer(pw, "N");
     ASSERT_NE(slot_of(200)->personality, nullptr);
     title(pw);
@@ -2508,6 +2509,44 @@ TEST_F(PatchFieldEdits, TheatreNumberingRepatchesAnExistingHeadOrPatchesANewOne)
     ASSERT_NE(slot_of(30)->personality, nullptr);
     console_settings.visualiser &= ~1u;
     console_settings.theatre_patch_syntax = false;
+}
+
+// With theatre numbering a new head number is patched at once as REC, and "Patch" to the repatch
+// question patches the typed text as it stands: neither asks the visualiser or per-element question.
+TEST_F(PatchFieldEdits, TheatreNumberingPatchesNewHeadsWithoutFurtherQuestions) {
+    console_settings.theatre_patch_syntax = true;
+    ASSERT_EQ(patched_head_count, 0u);
+    current_personality = make_type("dim", {1});
+    title(pw);
+    type_text("12@1-1");
+    press_enter(pw);
+    EXPECT_EQ(patch_state.pending, pending_none) << "no head 12: patched without the visualiser question";
+    ASSERT_NE(slot_of(1)->personality, nullptr) << message();
+    EXPECT_EQ(slot_of(1)->head_number, 12u);
+    Personality* cells = sixteen_channel_type;
+    cells->options |= person_elements_before;
+    current_personality = cells;
+    type_text("12@1-100");
+    press_enter(pw);
+    ASSERT_EQ(patch_state.pending, pending_theatre_repatch);
+    answer(pw, "2");
+    EXPECT_EQ(patch_state.pending, pending_none) << "no one-number-per-head question";
+    EXPECT_EQ(confirm_dialog_state.open, 0);
+    cells->options &= ~person_elements_before;
+    console_settings.theatre_patch_syntax = false;
+}
+
+// "@" in the typed text asks whether to patch or set intensities also while a command mode waits.
+TEST_F(PatchFieldEdits, AnAtAsksPatchOrIntensityWhileACommandModeWaits) {
+    current_personality = sixteen_channel_type;
+    title(pw);
+    command_mode = mode_set;
+    type_text("2@1-1");
+    press_enter(pw);
+    EXPECT_EQ(patch_state.pending, pending_patch_or_level);
+    EXPECT_STREQ(select_dialog_state.prompt, "Patch heads or set intensities?");
+    answer(pw, "3");
+    command_mode = 0;
 }
 
 TEST_F(PatchFieldEdits, AHeadTypeWithElementsAsksForOneNumberPerHeadBeforePatching) {

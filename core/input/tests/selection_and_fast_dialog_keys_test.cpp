@@ -229,9 +229,9 @@ TEST_F(SelectionKeys, AWindowThatUsedAllNextHeadOrMirrorLeavesTheirNextReleaseNo
     reset_input_state();
     set_key_down(key_colour, 1);
     key(key_prev_head, true);
-    EXPECT_TRUE(input_state.range_step_back);
+    EXPECT_TRUE(input_state.previous_step_flag);
     key(key_odd_even, true);
-    EXPECT_FALSE(input_state.range_step_back);
+    EXPECT_FALSE(input_state.previous_step_flag);
 }
 
 TEST_F(SelectionKeys, TheColourAndBeamKeysPressedAgainRightAfterThemselvesTellTheirWindows) {

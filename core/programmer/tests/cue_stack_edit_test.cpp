@@ -363,9 +363,13 @@ TEST_F(StackEdit, StoreAtATypedId) {
     EXPECT_EQ(store_cue_in_stack(1, 5, true), 1);
     EXPECT_EQ(cues(), std::vector<uint16_t>({1, 4, 5}));
     type("");
+    const StackDefaults kept = stack_defaults;
+    stack_defaults.single.attribute_word = 0x300;   // release attributes "Int+Pos"
     ASSERT_EQ(store_cue_in_stack(7, 3, false), 1);  // creates the stack
+    stack_defaults = kept;
     ASSERT_NE(cue_stack_table[7], nullptr);
     EXPECT_EQ(cue_stack_table[7]->step_count, 1);
+    EXPECT_EQ(cue_stack_table[7]->option_word_9, 0x300u) << "a new stack takes the defaults' attribute word";
 }
 
 TEST_F(StackEdit, TypedStepLists) {
