@@ -78,8 +78,11 @@ std::string file_text(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
 }
 
-// The player's control universe, layer 1 playing folder 1 file 1.
-void program_green_clip() { program_universe(1); }
+// The player's control universe on its own entry's control block, layer 1 playing folder 1 file 1.
+void program_green_clip() {
+    add_player_entry();
+    program_player(1);
+}
 
 void say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -294,10 +297,10 @@ TEST(ConsoleMediaBoxes, ThePreviewAndThePlayerWindowShowThePlayersPicture) {
 
 // MEDIA's live picture of the console's own player: SETUP's media view makes entry 1 a Stelmar
 // entry without an address, which becomes the player's own; the media thread then takes the
-// player's pictures in process, the whole output and layer 1 (the green clip) among them.
+// player's pictures in process: the whole output shows the green clip.
 TEST(ConsoleMediaBoxes, TheConsolesOwnStelmarEntryShowsThePlayersLivePictures) {
     if (!tool_on_path("Xvfb") || !tool_on_path("ffmpeg")) GTEST_SKIP() << "Xvfb or ffmpeg missing (scripts/install-deps.sh test)";
-    std::vector<DeskStep> steps = {&program_green_clip, [] { open_window(media_player_window_id); }};
+    std::vector<DeskStep> steps = {[] { open_window(media_player_window_id); }};
     wait_steps(steps, 6);
     steps.push_back([] {
         for (SettingsMediaServer& m : settings_record_state.media_servers) m.words[0] = 0;
@@ -305,8 +308,13 @@ TEST(ConsoleMediaBoxes, TheConsolesOwnStelmarEntryShowsThePlayersLivePictures) {
         media_set_item(0, 2);
         command_line_text[0] = 0;
         settings_record_state.media_servers[0].address = 0;
-        settings_record_state.media_servers[0].words[3] = 2;   // two layers
+        // Ten heads from head 1: the player's control block is at its ninth.
+        settings_record_state.media_servers[0].words[2] = 1;
+        settings_record_state.media_servers[0].words[3] = 10;
+        media_table::link_media_server_heads();
+        MSEXServer::checkPlayerServerId();
         say("player entry " + std::to_string(MSEXServer::playerServerId()));
+        program_player(1);
     });
     // MEDIA asks again on every paint; the media thread answers on its next pass.
     for (int i = 0; i < 6; ++i) steps.push_back([] { media_server_live_image(0, 0xffff, 2); });
@@ -333,10 +341,11 @@ TEST(ConsoleMediaBoxes, TheConsolesOwnStelmarEntryShowsThePlayersLivePictures) {
     if (said.empty()) GTEST_SKIP() << c.why;
     EXPECT_TRUE(clean) << said;
     EXPECT_NE(said.find("player entry 0\n"), std::string::npos) << said;
-    for (const char* head : {"live whole 100x100 at ", "live layer 100x100 at "}) {
-        ASSERT_NE(said.find(head), std::string::npos) << head << "\n" << said;
-        EXPECT_TRUE(near(said, head, 0, 255, 0)) << said;
-    }
+    ASSERT_NE(said.find("live whole 100x100 at "), std::string::npos) << said;
+    EXPECT_TRUE(near(said, "live whole 100x100 at ", 0, 255, 0)) << said;
+    // The layer's head (a dimmer of the load show) has no enable channel: its picture is cleared.
+    ASSERT_NE(said.find("live layer 100x100 at "), std::string::npos) << said;
+    EXPECT_TRUE(near(said, "live layer 100x100 at ", 0, 0, 0)) << said;
     ASSERT_NE(said.find("stopped layer "), std::string::npos) << said;
     EXPECT_NE(said.find(" alpha 0\n", said.find("stopped layer ")), std::string::npos) << said;
 }

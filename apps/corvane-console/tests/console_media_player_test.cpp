@@ -75,28 +75,6 @@ void print_player_title() {
     std::fflush(stdout);
 }
 
-// An embedded-player entry of the media-server table, which the player takes as its own.
-// Its ten heads start at head 1: the player's control block starts at the channel of its ninth.
-void add_player_entry() {
-    media_server_add(12, "Deck", 0, 10, 1, 0, 0);
-    MSEXServer::checkPlayerServerId();
-}
-
-// Where the player's control universe starts in the console's output: the channel of head 8 of
-// its own entry.
-uint32_t player_control_start() {
-    const unsigned id = MSEXServer::playerServerId();
-    return id < unsigned(media_server_entries) ? media_server_table[id].layer_heads[8].load() : 0;
-}
-
-// The control universe playing file on the player's own control block.
-void program_player(uint8_t file) {
-    const uint32_t start = player_control_start();
-    std::printf("control block at %u\n", unsigned(start));
-    std::fflush(stdout);
-    if (start) program_universe(file, start);
-}
-
 // The operator types a new name into that entry's name cell of setup.
 void rename_player_entry() {
     set_command_line_text("Stage left");

@@ -1,6 +1,11 @@
 #include "apps/corvane-console/tests/media_control_universe.h"
 
+#include <cstdio>
+
+// The show records first: Qt's keyword macros would clash with their field names.
 #include "core/programmer/programmer.h"
+#include "console/media/media_servers.h"
+#include "media/library/msex_service.h"
 
 std::array<uint8_t, 512> control_universe(uint8_t file) {
     std::array<uint8_t, 512> u{};
@@ -27,4 +32,21 @@ std::array<uint8_t, 512> control_universe(uint8_t file) {
 void program_universe(uint8_t file, uint32_t first_channel) {
     const std::array<uint8_t, 512> u = control_universe(file);
     for (uint32_t i = 0; i < u.size(); ++i) set_channel_programmer_value(first_channel + i, u[i], nullptr);
+}
+
+void add_player_entry() {
+    media_server_add(12, "Deck", 0, 10, 1, 0, 0);
+    MSEXServer::checkPlayerServerId();
+}
+
+uint32_t player_control_start() {
+    const unsigned id = MSEXServer::playerServerId();
+    return id < unsigned(media_server_entries) ? media_server_table[id].layer_heads[8].load() : 0;
+}
+
+void program_player(uint8_t file) {
+    const uint32_t start = player_control_start();
+    std::printf("control block at %u\n", unsigned(start));
+    std::fflush(stdout);
+    if (start) program_universe(file, start);
 }
