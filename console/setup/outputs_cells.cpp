@@ -61,15 +61,21 @@ bool intensity_entry(const ChannelSlot& s) {
     return s.attribute == attribute_intensity || (s.attribute == attribute_virtual_dimmer && s.vdim_link);
 }
 
-// With CUE IDS: the cue id of the step that sets the channel, " %2.2f"; dim when that step is not
-// the stack's current one.
-void append_cue_id(uint32_t source, uint32_t ch, char* out, size_t size, WindowCell* cell) {
+// With CUE IDS: the cue id of the step that sets the channel, " %2.2f" (not after a store's
+// name); dim when that step is not the stack's current one.
+void append_cue_id(uint32_t source, uint32_t ch, char* out, size_t size, WindowCell* cell, bool with_text) {
     const CueStack* stack = source < playback_count ? playback_state.stack[source] : nullptr;
     const uint16_t step = uint16_t(outputs_engine_value(ch) & 0x1fff);
     if (!stack || !stack->steps || step >= stack->step_count) return;
     const size_t used = std::strlen(out);
-    std::snprintf(out + used, size - used, " %2.2f", double(stack->steps[step].cue_id));
+    if (with_text) std::snprintf(out + used, size - used, " %2.2f", double(stack->steps[step].cue_id));
     if (step != stack->current_step) cell->colour = 3;
+}
+
+// A wing playback testing a cue or a cue stack is named by what it tests.
+bool store_playback(uint32_t source) {
+    const uint32_t tests = source >= 10 && source < playback_count ? playback_test_flags(uint16_t(source)) : 0;
+    return (tests & (playback_tests_cue | playback_tests_stack)) != 0;
 }
 
 void origin_text(uint32_t source, char* out, size_t size) {
@@ -129,7 +135,8 @@ void attribute_cell(const OutputsWindowState& st, const ChannelSlot& s, WindowCe
     char text[40] = {};
     if (st.heads_value_mode == outputs_origin) {
         origin_text(source, text, sizeof text);
-        if (st.origin_mode == 1 && source < 202) append_cue_id(source, s.channel, text, sizeof text, cell);
+        if (st.origin_mode == 1 && source < 202)
+            append_cue_id(source, s.channel, text, sizeof text, cell, !store_playback(source));
     } else {
         // The programmer's own reference word says which palette a programmer value comes from.
         const uint16_t reference = source == source_programmer ? s.programmer_half : uint16_t(word >> 16);

@@ -1837,6 +1837,9 @@ TEST_F(OutputsWindow, APlaybackTestingAStackShowsAsTheStackStore) {
     press_button(ow, 205);   // VIEW PLAYBACK
     engine_round();
     EXPECT_EQ(cell(ow, 0, 3), "Stack Store");
+    outputs_window_state(ow).origin_mode = 1;   // CUE IDS: a store's name takes no cue id
+    engine_round();
+    EXPECT_EQ(cell(ow, 0, 3), "Stack Store");
     ASSERT_EQ(test_cue_stack(1, 0, false), 1);
     engine::drain_engine_commands();
     playback_drives_channel_one(q, -1);
