@@ -117,10 +117,19 @@ void put_head_colour(uint32_t head_channel, WindowCell* cell) {
     cell->paint_flags = uint16_t(cell->paint_flags | cell_corner_colour);
 }
 
+// An attribute cell is left empty when the window's filter rejects its channel's source or
+// selection.
+bool filtered_out(const OutputsWindowState& st, const ChannelSlot& s, uint32_t source) {
+    const uint16_t f = st.view_flags;
+    return ((f & outputs_prog_only) && source != source_programmer) || ((f & outputs_parked_only) && source != source_park) ||
+           ((f & outputs_selected_only) && !(s.selection_flags & SEL_SELECTED)) ||
+           ((f & outputs_playback_only) && source != selected_playback) || ((f & outputs_active_only) && source == no_source);
+}
+
 void attribute_cell(const OutputsWindowState& st, const ChannelSlot& s, WindowCell* cell) {
     const uint32_t word = outputs_source_word(s.channel);
     const uint32_t source = source_of(word);
-    if (!outputs_channel_passes(st, s.channel)) return;
+    if (filtered_out(st, s, source)) return;
     const uint8_t level = level_of(word);
     if (source == no_source) {
         if ((s.patch_flags & patch_curve_set) && s.curve == 16) cell->colour = 4;

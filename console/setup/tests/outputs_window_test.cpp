@@ -299,6 +299,29 @@ TEST_F(OutputsWindow, TheProgFilterLeavesOutAParkedProgrammerChannel) {
     channel_slot_table[2].selection_flags &= ~SEL_NO_PARK;
 }
 
+// The attribute cells of a listed head are emptied by the source and selection filters only: a
+// parked channel the programmer holds still shows its value, in grey.
+TEST_F(OutputsWindow, UnderTheProgFilterAListedHeadShowsItsParkedProgrammerValue) {
+    patch(1, 1, make_type("Spot", {0, 4}));
+    open_window(ow);
+    title(ow);
+    uint32_t pan = 0;
+    for (uint32_t k = 0; k < 64 && !pan; ++k)
+        if (map_attribute_column(k) == 4) pan = 3 + k;
+    ASSERT_LT(pan, console_window(ow)->columns);
+    programmer_holds(1, 200);
+    programmer_holds(2, 150);
+    engine_round();
+    press_button(ow, 401);   // Prog
+    channel_slot_table[2].selection_flags |= SEL_NO_PARK;
+    title(ow);
+    EXPECT_EQ(cell(ow, 0, pan), "150");
+    const WindowCell* c = cell_record(ow, 0, pan);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->colour, 3);
+    channel_slot_table[2].selection_flags &= ~SEL_NO_PARK;
+}
+
 // A channel the programmer holds at a palette names that palette in VIEW VALS once the engine took
 // the programmer in.
 TEST_F(OutputsWindow, AChannelTheProgrammerHoldsAtAPaletteShowsThePalettesName) {
