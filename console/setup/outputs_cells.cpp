@@ -565,12 +565,12 @@ int outputs_edit_prompt(int window, int* kind, char* prompt, const SelectChoice*
     if (!w || !w->columns) return 0;
     const OutputsWindowState& st = outputs_window_state(window);
     constexpr int keypad = 1, fixed = 4;
+    if (w->cursor / w->columns >= patch_channel_count()) return 0;
     *kind = keypad;
     const char* asked = "Enter value";
     if (st.view == outputs_view_plan) {
         asked = "Enter head number";
     } else if (heads_view(st.view)) {
-        if (w->cursor / w->columns >= st.listed.size()) return 0;
         asked = "Enter level";
         if (w->cursor % w->columns < 3) *kind = fixed;
     } else if (chans_view(st.view)) {

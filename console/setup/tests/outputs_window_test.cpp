@@ -1811,6 +1811,30 @@ TEST_F(OutputsPlan, ASelectOverSeveralCellsPassesAnEmptyCellBy) {
     EXPECT_FALSE(channel_slot_table[1].selection_flags & SEL_SELECTED);
 }
 
+// The DMX sheet asks for a value, but not on a row at or past the console's channel count.
+TEST_F(OutputsWindow, TheDmxSheetAsksForAValueOnlyWithinTheChannelCount) {
+    reset(1);
+    open_dmx_view();
+    title(ow);
+    const uint32_t columns = console_window(ow)->columns;
+    ASSERT_GT(columns, 1u);
+    struct Case {
+        uint32_t row;
+        int asked;
+    } cases[] = {{0, 1}, {patch_channel_count() - 1, 1}, {patch_channel_count(), 0}};
+    for (const Case& c : cases) {
+        console_window(ow)->cursor = c.row * columns + 1;
+        int kind = -1, count = 0, choice = 0, value = 0;
+        char prompt[200] = {}, text[200] = {};
+        const SelectChoice* list = nullptr;
+        EXPECT_EQ(outputs_edit_prompt(ow, &kind, prompt, &list, &count, &choice, &value, text), c.asked) << c.row;
+        if (c.asked) {
+            EXPECT_STREQ(prompt, "Enter value") << c.row;
+            EXPECT_EQ(kind, 1) << c.row;
+        }
+    }
+}
+
 TEST_F(OutputsWindow, BarChartDrawsEachChannelsLevelInItsUniversesRow) {
     open_dmx_view();
     press_button(ow, 207);
