@@ -300,9 +300,7 @@ void connect_remote_to_console() {
     add_show_table_clearer(&reset_automation_runtime);
     set_automation_loaded_sink(&reset_automation_runtime_of);
     window_hooks().open_midi_device_dialog = [] { open_midi_device_dialog(main_window); };
-    set_bang_message_sink([](const char* text, int delay, int duration, uint32_t flags) {
-        return open_message_dialog(text, delay, duration, flags, MessageOrigin::passed_on);
-    });
+    set_bang_message_sink(&open_message_dialog);
     set_subsystem_hook(H::run_bang_command, [](const HookArgs& a) { return run_bang_command(a.text); });
     playback_hooks().run_step_bang_text = [](uint16_t p, uint16_t step) { run_step_bang_text(p, step); };
     set_subsystem_hook(H::reset_playback_mirror, [](const HookArgs&) { return reset_playback_mirror(), 1; });

@@ -24,6 +24,7 @@
 #include "core/show/selection.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/setup/outputs_window.h"
+#include "console/windows/language_file.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_records.h"
 
@@ -60,15 +61,21 @@ bool intensity_entry(const ChannelSlot& s) {
     return s.attribute == attribute_intensity || (s.attribute == attribute_virtual_dimmer && s.vdim_link);
 }
 
-// With CUE IDS: the cue id of the step that sets the channel, " %2.2f"; dim when that step is not
-// the stack's current one.
-void append_cue_id(uint32_t source, uint32_t ch, char* out, size_t size, WindowCell* cell) {
+// With CUE IDS: the cue id of the step that sets the channel, " %2.2f" (not after a store's
+// name); dim when that step is not the stack's current one.
+void append_cue_id(uint32_t source, uint32_t ch, char* out, size_t size, WindowCell* cell, bool with_text) {
     const CueStack* stack = source < playback_count ? playback_state.stack[source] : nullptr;
     const uint16_t step = uint16_t(outputs_engine_value(ch) & 0x1fff);
     if (!stack || !stack->steps || step >= stack->step_count) return;
     const size_t used = std::strlen(out);
-    std::snprintf(out + used, size - used, " %2.2f", double(stack->steps[step].cue_id));
+    if (with_text) std::snprintf(out + used, size - used, " %2.2f", double(stack->steps[step].cue_id));
     if (step != stack->current_step) cell->colour = 3;
+}
+
+// A wing playback testing a cue or a cue stack is named by what it tests.
+bool store_playback(uint32_t source) {
+    const uint32_t tests = source >= 10 && source < playback_count ? playback_test_flags(uint16_t(source)) : 0;
+    return (tests & (playback_tests_cue | playback_tests_stack)) != 0;
 }
 
 void origin_text(uint32_t source, char* out, size_t size) {
@@ -110,10 +117,19 @@ void put_head_colour(uint32_t head_channel, WindowCell* cell) {
     cell->paint_flags = uint16_t(cell->paint_flags | cell_corner_colour);
 }
 
+// An attribute cell is left empty when the window's filter rejects its channel's source or
+// selection.
+bool filtered_out(const OutputsWindowState& st, const ChannelSlot& s, uint32_t source) {
+    const uint16_t f = st.view_flags;
+    return ((f & outputs_prog_only) && source != source_programmer) || ((f & outputs_parked_only) && source != source_park) ||
+           ((f & outputs_selected_only) && !(s.selection_flags & SEL_SELECTED)) ||
+           ((f & outputs_playback_only) && source != selected_playback) || ((f & outputs_active_only) && source == no_source);
+}
+
 void attribute_cell(const OutputsWindowState& st, const ChannelSlot& s, WindowCell* cell) {
     const uint32_t word = outputs_source_word(s.channel);
     const uint32_t source = source_of(word);
-    if (!outputs_channel_passes(st, s.channel)) return;
+    if (filtered_out(st, s, source)) return;
     const uint8_t level = level_of(word);
     if (source == no_source) {
         if ((s.patch_flags & patch_curve_set) && s.curve == 16) cell->colour = 4;
@@ -128,9 +144,11 @@ void attribute_cell(const OutputsWindowState& st, const ChannelSlot& s, WindowCe
     char text[40] = {};
     if (st.heads_value_mode == outputs_origin) {
         origin_text(source, text, sizeof text);
-        if (st.origin_mode == 1 && source < 202) append_cue_id(source, s.channel, text, sizeof text, cell);
+        if (st.origin_mode == 1 && source < 202)
+            append_cue_id(source, s.channel, text, sizeof text, cell, !store_playback(source));
     } else {
-        const uint16_t reference = uint16_t(word >> 16);
+        // The programmer's own reference word says which palette a programmer value comes from.
+        const uint16_t reference = source == source_programmer ? s.programmer_half : uint16_t(word >> 16);
         bool done = false;
         if (st.heads_value_mode == outputs_values && (reference & palette_reference_bit)) {
             cell->paint_flags = uint16_t(cell->paint_flags | 0x20);
@@ -349,7 +367,7 @@ bool outputs_channel_passes(const OutputsWindowState& st, uint32_t ch) {
     if (!s) return false;
     const uint32_t source = source_of(outputs_source_word(ch));
     const uint16_t f = st.view_flags;
-    if ((f & outputs_prog_only) && source != source_programmer) return false;
+    if ((f & outputs_prog_only) && (source != source_programmer || (s->selection_flags & SEL_NO_PARK))) return false;
     if ((f & outputs_parked_only) && source != source_park) return false;
     if ((f & outputs_selected_only) && !(s->selection_flags & SEL_SELECTED)) return false;
     if ((f & outputs_playback_only) && source != selected_playback) return false;
@@ -404,48 +422,13 @@ void outputs_find_head(int window, int32_t n) {
 
 namespace {
 
-// The head's own name for an attribute column is shown only where it is the channel's name
-// whole: "Inte" for a channel named "Intensity" reads as a heading cut off, and the generic
-// short name ("Int") says the same in full.
-bool own_name_is_whole(const ChannelSlot* named, uint32_t column, const char* own) {
-    uint32_t c = column;
-    const ChannelSlot* channel = find_attribute_channel(named, &c);
-    if (!channel || !channel->personality || channel->head_offset >= channel->personality->channel_count) return true;
-    const char* full = channel->personality->channels[channel->head_offset].name;
-    return std::strncmp(full, own, sizeof channel->personality->channels[0].name) == 0;
-}
-
 constexpr size_t header_name_length = 6;
-constexpr uint32_t header_search_rows = 100;
 
-// The head that names an attribute column: the named head when it has a channel of the column,
-// else the first listed head from the top row in view that has one (a dimmer in the first row
-// must not leave an LED's red, green and blue under the generic Cyan, Magenta and Yellow).
-const ChannelSlot* column_head(const std::vector<uint32_t>& listed, const ChannelSlot* named, uint32_t column,
-                               uint32_t top_row) {
-    uint32_t c = column;
-    if (named && find_attribute_channel(named, &c)) return named;
-    for (uint32_t row = top_row; row < listed.size() && row < top_row + header_search_rows; ++row) {
-        const ChannelSlot* head = slot_of(listed[row]);
-        c = column;
-        if (head && find_attribute_channel(head, &c)) return head;
-    }
-    return named;
-}
-
-// The head's whole channel name when it fits the header, else its short name when that is whole.
+// The head's own short name for an attribute column, in the console's language, cut to fit.
 bool own_header_name(const ChannelSlot* head, uint32_t column, char* out, size_t size) {
-    uint32_t c = column;
-    const ChannelSlot* channel = find_attribute_channel(head, &c);
-    if (channel && channel->personality && channel->head_offset < channel->personality->channel_count) {
-        const char* full = channel->personality->channels[channel->head_offset].name;
-        const size_t n = strnlen(full, sizeof channel->personality->channels[0].name);
-        if (n > 0 && n <= header_name_length) return std::snprintf(out, size, "%.*s", int(n), full), true;
-    }
     char own[40] = {};
-    if (!format_attribute_short_name(own, sizeof own, head, column) || !own[0] || !own_name_is_whole(head, column, own))
-        return false;
-    std::snprintf(out, size, "%.6s", own);
+    if (!format_attribute_short_name(own, sizeof own, head, column) || !own[0]) return false;
+    std::snprintf(out, size, "%.*s", int(header_name_length), translate_text(own, 0));
     return true;
 }
 
@@ -457,10 +440,11 @@ void outputs_column_headers(int window) {
     const OutputsWindowState& st = outputs_window_state(window);
     const std::vector<uint32_t>& listed = st.listed;
     const uint32_t n = w->columns < uint32_t(window_titled_columns) ? w->columns : uint32_t(window_titled_columns);
+    // The first selected head names the columns, else the head of the first row in view.
     const ChannelSlot* named = selected_head_list.first ? slot_of(head_base_channel(selected_head_list.first->channel)) : nullptr;
-    if (!named && !listed.empty() && heads_view(st.view)) {
+    if (!named && heads_view(st.view)) {
         const uint32_t row = w->columns ? w->first_item / w->columns : 0;
-        named = slot_of(listed[row < listed.size() ? row : 0]);
+        if (row < listed.size()) named = slot_of(listed[row]);
     }
     bool changed = false;
     for (uint32_t k = 0; k < n; ++k) {
@@ -470,10 +454,9 @@ void outputs_column_headers(int window) {
             if (k < 3) {
                 std::snprintf(text, sizeof text, "%s", fixed[k]);
             } else if (k - 3 < 64) {
-                std::snprintf(text, sizeof text, "%s", attribute_long_name(map_attribute_column(k - 3)));
-                const ChannelSlot* head = column_head(listed, named, k - 3, w->columns ? w->first_item / w->columns : 0);
+                std::snprintf(text, sizeof text, "%s", attribute_short_name(map_attribute_column(k - 3)));
                 char own[40] = {};
-                if (head && own_header_name(head, k - 3, own, sizeof own)) std::snprintf(text, sizeof text, "%s", own);
+                if (named && own_header_name(named, k - 3, own, sizeof own)) std::snprintf(text, sizeof text, "%s", own);
             }
         } else if (st.view == outputs_view_chans || st.view == outputs_view_chans_parked) {
             const bool names = st.view_flags & outputs_names;
@@ -582,12 +565,12 @@ int outputs_edit_prompt(int window, int* kind, char* prompt, const SelectChoice*
     if (!w || !w->columns) return 0;
     const OutputsWindowState& st = outputs_window_state(window);
     constexpr int keypad = 1, fixed = 4;
+    if (w->cursor / w->columns >= patch_channel_count()) return 0;
     *kind = keypad;
     const char* asked = "Enter value";
     if (st.view == outputs_view_plan) {
         asked = "Enter head number";
     } else if (heads_view(st.view)) {
-        if (w->cursor / w->columns >= st.listed.size()) return 0;
         asked = "Enter level";
         if (w->cursor % w->columns < 3) *kind = fixed;
     } else if (chans_view(st.view)) {

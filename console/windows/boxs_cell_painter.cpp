@@ -246,11 +246,10 @@ int Boxs::paintCell(QPainter& painter, int index, int x, int y, int w, int h) {
             text_colour = Qt::white;
         }
         r.adjust(2, 2, -2, -2);
-        const QColor outline = scheme_colour(SchemeRole::foreground);
         if (cell.paint_flags & cell_dial)
-            draw_dial_button(painter, r, face, outline, cell.value);
+            draw_dial_button(painter, r, face, cell.value);
         else
-            draw_rounded_button(painter, r, face, outline);
+            draw_rounded_button(painter, r, face);
         r.adjust(1, 1, -1, -1);
     } else if (cell.cell_flags & cell_header) {
         if (cell.paint_flags & paint_gradient) {

@@ -4,6 +4,8 @@
 #include <QPolygon>
 #include <cmath>
 
+#include "console/windows/window_colour_roles.h"
+
 void fill_level_rect(QPainter& painter, const QRect& rect, const QColor& colour, const QColor& other,
                      int level) {
     if (level == 0) {
@@ -42,19 +44,18 @@ void fill_quad(QPainter& painter, const QColor& colour, const QPoint points[4]) 
     painter.setBrush(Qt::NoBrush);
 }
 
-void draw_rounded_button(QPainter& painter, const QRect& rect, const QColor& colour, const QColor& outline) {
-    painter.setPen(outline);
+void draw_rounded_button(QPainter& painter, const QRect& rect, const QColor& colour) {
+    painter.setPen(scheme_colour(SchemeRole::foreground));
     painter.setBrush(colour);
     painter.drawRoundedRect(rect, 15, 15, Qt::RelativeSize);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(Qt::black);
 }
 
-void draw_dial_button(QPainter& painter, const QRect& rect, const QColor& colour, const QColor& outline,
-                      int value) {
+void draw_dial_button(QPainter& painter, const QRect& rect, const QColor& colour, int value) {
     const int radius = std::min(rect.width(), rect.height()) / 2;
     const QPoint centre = rect.center();
-    painter.setPen(outline);
+    painter.setPen(scheme_colour(SchemeRole::foreground));
     painter.setBrush(colour);
     painter.drawEllipse(centre, radius, radius);
     // Screen y grows downwards, so a growing angle turns clockwise.

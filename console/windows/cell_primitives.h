@@ -14,10 +14,9 @@ void fill_level_rect(QPainter& painter, const QRect& rect, const QColor& colour,
 void draw_shadow_edges(QPainter& painter, int x, int y, int width, int height, const QColor& colour);
 // The quadrilateral of the four points, filled and outlined in the colour.
 void fill_quad(QPainter& painter, const QColor& colour, const QPoint points[4]);
-// A rounded button face (radii 15 % of the size) outlined in the outline colour; the pen is black
-// afterwards.
-void draw_rounded_button(QPainter& painter, const QRect& rect, const QColor& colour, const QColor& outline);
-// A round dial face with a black pointer dot turned value*360/255 degrees clockwise from the
-// right; the pen is black afterwards.
-void draw_dial_button(QPainter& painter, const QRect& rect, const QColor& colour, const QColor& outline,
-                      int value);
+// A rounded button face (radii 15 % of the size) outlined in the scheme's foreground; the pen is
+// black afterwards.
+void draw_rounded_button(QPainter& painter, const QRect& rect, const QColor& colour);
+// A round dial face outlined in the scheme's foreground, with a black pointer dot turned
+// value*360/255 degrees clockwise from the right; the pen is black afterwards.
+void draw_dial_button(QPainter& painter, const QRect& rect, const QColor& colour, int value);

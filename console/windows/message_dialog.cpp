@@ -58,10 +58,8 @@ void show_raised(QWidget* w) {
     w->raise();
 }
 
-// Once, when the message comes up: only a message made on this console goes to the linked
-// consoles, so a received one is never sent back or on.
+// When a delayed message comes up, unless the option keeps messages off the network.
 void send_on(const MessageDialogState& s) {
-    if (s.origin != MessageOrigin::local) return;
     if (setup_value(option_message_window) & message_no_net_bit) return;
     HookArgs args;
     args.a = s.duration;
@@ -89,7 +87,7 @@ void place(PopupDialog& d) {
 
 }  // namespace
 
-int open_message_dialog(const char* text, int delay_seconds, int duration_seconds, uint32_t flags, MessageOrigin origin) {
+int open_message_dialog(const char* text, int delay_seconds, int duration_seconds, uint32_t flags) {
     if ((setup_value(option_message_window) & message_screen_bits) == 0) return 0;
     MessageDialogState& s = message_dialog_state;
     const uint32_t now = current_engine_tick();
@@ -97,16 +95,12 @@ int open_message_dialog(const char* text, int delay_seconds, int duration_second
     std::snprintf(s.text, sizeof s.text, "%s", text ? text : "");
     s.duration = uint16_t(duration_seconds);
     s.flags = flags;
-    s.origin = origin;
     s.show_tick = delay_seconds != 0 ? ticks_from_now(now, delay_seconds) : 0;
     s.hide_tick = duration_seconds != 0 ? ticks_from_now(now, double(delay_seconds) + duration_seconds) : 0;
     note_user_activity();
     PopupDialog* d = popup_dialog(message_dialog_id);
     if (d) place(*d);
-    if (delay_seconds == 0) {
-        if (d) show_raised(d);
-        send_on(s);
-    }
+    if (delay_seconds == 0 && d) show_raised(d);
     start_lamp_flash(s, now);
     return 1;
 }
@@ -142,7 +136,7 @@ int poll_message_dialog() {
             flags = h.flags;
         }
     }
-    if (received) open_message_dialog(text.c_str(), delay, duration, flags, MessageOrigin::network);
+    if (received) open_message_dialog(text.c_str(), delay, duration, flags);
 
     MessageDialogState& s = message_dialog_state;
     if (!s.open) return 1;

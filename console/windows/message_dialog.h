@@ -1,14 +1,9 @@
 #pragma once
-// The timed message (id 100): a text that comes up at once or after a delay, stays for a time or
-// until a key or click, and is sent on once to the linked consoles when it comes up. A message
-// that came from another console is only shown: sending it on would bounce it between consoles.
+// The timed message (id 100): a text that comes up at once or after a delay and stays for a time
+// or until a key or click. A delayed message is sent on to the linked consoles when it comes up.
 #include <cstdint>
 
 #include "console/windows/popup_dialog.h"
-
-// local: made here, passed on to the linked consoles when it comes up; network: received;
-// passed_on: made here and already sent to the linked consoles.
-enum class MessageOrigin : uint8_t { local, network, passed_on };
 
 struct MessageDialogState {
     int32_t open = 0;
@@ -17,7 +12,6 @@ struct MessageDialogState {
     uint32_t flags = 0;        // bit 0: flash the panel lamps
     uint32_t show_tick = 0;    // engine tick a delayed message comes up at, 0 for none
     uint32_t hide_tick = 0;    // engine tick after which it goes, 0: until closed
-    MessageOrigin origin = MessageOrigin::local;
 };
 extern MessageDialogState message_dialog_state;
 
@@ -27,8 +21,7 @@ inline constexpr int message_top_margin = 205;
 
 // 0 without doing anything when the "Message Window" option has no screen; else opens the message
 // or schedules it after delay seconds, and 1.
-int open_message_dialog(const char* text, int delay_seconds, int duration_seconds, uint32_t flags,
-                        MessageOrigin origin = MessageOrigin::local);
+int open_message_dialog(const char* text, int delay_seconds, int duration_seconds, uint32_t flags);
 // Hides the message when open; always forgets the hide tick. 1.
 int close_message_dialog();
 // Every base-task pass: takes a message handed over from the network, removes an expired message,

@@ -21,7 +21,10 @@ int post_dmx_input_watch(uint32_t wing) {
     // Channels count from 1; a start left at 0 watches from the first.
     const uint32_t start = count ? (e.words[wing_entry_start] ? e.words[wing_entry_start] : 1) : 0;
     const uint32_t sensitivity = e.words[wing_entry_sensitivity];
-    return engine::engine_post_input_watch(uint16_t(wing), count, start, uint16_t(sensitivity > 0xffff ? 0xffff : sensitivity), 0);
+    // The wing's mode word is its DMX input options word.
+    const uint16_t options = engine::control_surface().wing_mode[wing];
+    return engine::engine_post_input_watch(uint16_t(wing), count, start, uint16_t(sensitivity > 0xffff ? 0xffff : sensitivity),
+                                           options);
 }
 
 void post_wing_sources_to_engine() {

@@ -801,23 +801,23 @@ void print_outputs_row(const char* tag, uint32_t row) {
 
 }  // namespace
 
-// An RGB head listed under a dimmer: OUTPUTS heads its colour columns with the LED's own Red,
-// Green and Blue, not with the generic Cyan, Magenta and Yellow.
+// An RGB head listed under a dimmer: once the LED is selected OUTPUTS heads its colour columns
+// with the LED's own short names, Red, Gree(n) and Blue, not the generic Cyan, Mag and Yel.
 TEST_F(ConsoleDesk, OutputsNamesAnLedsColourColumnsByItsChannels) {
     ShowFolderSpec spec;   // the cue-cycle show: a dimmer at 1 and an RGB head at 10-12
     spec.home = home.toStdString();
     std::string why;
     ASSERT_TRUE(write_show_folder(spec, why)) << why;
     std::vector<DeskStep> steps = past_the_splash();
-    for (DeskStep s : std::vector<DeskStep>{
-             [] { press_desk_shortcut('O'); }, [] {}, [] {}, [] { print_outputs_row("led", 1); }})
+    for (DeskStep s : std::vector<DeskStep>{[] { select_head_and_update(10, false); }, [] { press_desk_shortcut('O'); },
+                                            [] {}, [] {}, [] { print_outputs_row("led", 0); }})
         steps.push_back(s);
     const std::string said = run(steps);
     const size_t at = said.find("\nled ");
     ASSERT_NE(at, std::string::npos) << said;
     const std::string line = said.substr(at + 1, said.find('\n', at + 1) - at - 1);
-    for (const char* column : {" Red=", " Green=", " Blue="}) EXPECT_NE(line.find(column), std::string::npos) << line;
-    for (const char* generic : {" Cyan=", " Magenta=", " Yellow="}) EXPECT_EQ(line.find(generic), std::string::npos) << line;
+    for (const char* own : {" Red=", " Gree=", " Blue="}) EXPECT_NE(line.find(own), std::string::npos) << line;
+    for (const char* generic : {" Cyan=", " Mag=", " Yel="}) EXPECT_EQ(line.find(generic), std::string::npos) << line;
 }
 
 TEST_F(ConsoleDesk, ThePatchShowsItsHeadsOnItsFirstOpenAfterAStart) {
@@ -1001,7 +1001,7 @@ TEST_F(ConsoleDesk, ThePageCopyFollowsTheRecordOptionsUnlinkedButton) {
     EXPECT_NE(said.find("page 4 stack own"), std::string::npos) << said;
 }
 
-TEST_F(ConsoleDesk, TheOutputsChartDrawsAFullChannelAndTheHeadsHeadingsReadWhole) {
+TEST_F(ConsoleDesk, TheOutputsChartDrawsAFullChannelAndTheHeadsSheetTakesTheFirstRowsShortName) {
     // The cue-cycle show: the dimmer at channel 1 on universe 1, which outputs on Art-Net.
     ShowFolderSpec spec;
     spec.home = home.toStdString();
@@ -1021,8 +1021,9 @@ TEST_F(ConsoleDesk, TheOutputsChartDrawsAFullChannelAndTheHeadsHeadingsReadWhole
              [] { print_chart_bars("chart", window_outputs); }})
         steps.push_back(s);
     const std::string said = run(steps);
-    // The HEADS view's intensity column of a channel named "Intensity": the generic "Int".
-    EXPECT_NE(said.find("heading [Int]"), std::string::npos) << said;
+    // The HEADS view's intensity column of the first row's channel named "Intensity": the head's
+    // own short name, four letters of it.
+    EXPECT_NE(said.find("heading [Inte]"), std::string::npos) << said;
     const size_t at = said.find("chart ch1 ");
     ASSERT_NE(at, std::string::npos) << said;
     unsigned full = 0, empty = 0, text = 0, background = 0;

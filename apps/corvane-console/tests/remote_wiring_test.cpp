@@ -99,8 +99,8 @@ namespace {
 int linked_sends = 0;
 }  // namespace
 
-// A bang text goes to the linked consoles once and at once, also while this console still waits
-// out its delay; the message window does not send it again when it comes up.
+// A bang text goes to the linked consoles at once, also while this console still waits out its
+// delay.
 TEST(RemoteWiring, ABangGoesToTheLinkedConsolesOnceAndAtOnce) {
     start_connected_console();
     set_subsystem_hook(SubsystemHook::send_message_to_linked_consoles, [](const HookArgs&) { return ++linked_sends, 1; });

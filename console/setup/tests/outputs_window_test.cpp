@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -207,8 +208,118 @@ TEST_F(OutputsWindow, AChannelAtAnUnnamedPaletteShowsThePalettesOwnNumber) {
     engine::EngineChannel& c = engine::es.live_channels[2];
     c.palette_ref = 0x8000 | 2 << 12 | 3;
     c.raw_value = 200;
+    channel_slot_table[2].programmer_half = 0x8000 | 2 << 12 | 3;   // the programmer's word names it
     engine_round();
     EXPECT_EQ(cell(ow, 0, pan), "P003");
+}
+
+// A value the programmer holds names the palette of the programmer's own reference word, whatever
+// the engine's word carries; a value of a playback names the engine's.
+TEST_F(OutputsWindow, AProgrammerValueNamesThePaletteOfTheProgrammersReference) {
+    patch(1, 1, make_type("Spot", {0, 4}));
+    open_window(ow);
+    title(ow);
+    uint32_t pan = 0;
+    for (uint32_t k = 0; k < 64 && !pan; ++k)
+        if (map_attribute_column(k) == 4) pan = 3 + k;
+    ASSERT_LT(pan, console_window(ow)->columns);
+    programmer_holds(2, 200);
+    struct Case {
+        uint16_t engine_ref, programmer_ref;
+        const char* shown;
+    } cases[] = {
+        {0x8000 | 2 << 12 | 3, 0, "200"},                      // the programmer holds a plain value
+        {0, 0x8000 | 2 << 12 | 7, "P007"},                     // the programmer holds palette 7
+        {0x8000 | 2 << 12 | 3, 0x8000 | 2 << 12 | 7, "P007"},
+    };
+    for (const Case& c : cases) {
+        engine::EngineChannel& e = engine::es.live_channels[2];
+        e.palette_ref = c.engine_ref;
+        e.raw_value = 200;
+        channel_slot_table[2].programmer_half = c.programmer_ref;
+        engine_round();
+        EXPECT_EQ(cell(ow, 0, pan), c.shown) << c.engine_ref << " " << c.programmer_ref;
+    }
+    channel_slot_table[2].programmer_half = 0;
+}
+
+// The HEADS sheet heads its attribute columns with the short names of the attribute table, or with
+// the own short names of the first selected head (without a selection, of the head in the first
+// row): four letters of the channel's name.
+TEST_F(OutputsWindow, HeadsHeadersAreTheShortNamesOrTheNamingHeadsOwn) {
+    patch(1, 1, make_type("Dim", {0}));
+    Personality* spot = make_type("Spot", {0, 2, 4});
+    std::snprintf(spot->channels[0].name, sizeof spot->channels[0].name, "%s", "Intensity");
+    std::snprintf(spot->channels[2].name, sizeof spot->channels[2].name, "%s", "Spin Pan");
+    patch(2, 2, spot);
+    open_window(ow);
+    title(ow);
+    auto header = [&](uint32_t attribute) {
+        for (uint32_t k = 0; k < 64; ++k)
+            if (map_attribute_column(k) == attribute && 3 + k < console_window(ow)->columns)
+                return std::string(console_window(ow)->column_titles[3 + k]);
+        return std::string("(no column)");
+    };
+    struct Case {
+        bool spot_selected;
+        uint32_t attribute;
+        const char* title;
+    } cases[] = {
+        {false, 0, "Int"}, {false, 2, "Shut"}, {false, 4, "Pan"},   // the dimmer in the first row names nothing
+        {true, 0, "Inte"}, {true, 2, "Shut"}, {true, 4, "Spin"},
+    };
+    for (const Case& c : cases) {
+        deselect_all_heads();
+        if (c.spot_selected) select_head(2);
+        title(ow);
+        EXPECT_EQ(header(c.attribute), c.title) << c.spot_selected << " " << c.attribute;
+    }
+    deselect_all_heads();
+}
+
+// VIEW Prog lists a programmer channel only while it is not parked.
+TEST_F(OutputsWindow, TheProgFilterLeavesOutAParkedProgrammerChannel) {
+    patch(1, 1, make_type("Dim", {0}));
+    patch(2, 2, make_type("Dim", {0}));
+    open_window(ow);
+    programmer_holds(1, 200);
+    programmer_holds(2, 100);
+    engine_round();
+    press_button(ow, 401);   // Prog
+    ASSERT_EQ(encoder_legend(401), "View|Prog|");
+    for (bool parked : {false, true}) {
+        if (parked) channel_slot_table[2].selection_flags |= SEL_NO_PARK;
+        else channel_slot_table[2].selection_flags &= ~SEL_NO_PARK;
+        title(ow);
+        const uint32_t columns = console_window(ow)->columns;
+        ASSERT_GT(columns, 0u);
+        EXPECT_EQ(console_window(ow)->item_count / columns, parked ? 1u : 2u) << parked;
+        EXPECT_EQ(cell(ow, 0, 2), "1") << parked;
+    }
+    channel_slot_table[2].selection_flags &= ~SEL_NO_PARK;
+}
+
+// The attribute cells of a listed head are emptied by the source and selection filters only: a
+// parked channel the programmer holds still shows its value, in grey.
+TEST_F(OutputsWindow, UnderTheProgFilterAListedHeadShowsItsParkedProgrammerValue) {
+    patch(1, 1, make_type("Spot", {0, 4}));
+    open_window(ow);
+    title(ow);
+    uint32_t pan = 0;
+    for (uint32_t k = 0; k < 64 && !pan; ++k)
+        if (map_attribute_column(k) == 4) pan = 3 + k;
+    ASSERT_LT(pan, console_window(ow)->columns);
+    programmer_holds(1, 200);
+    programmer_holds(2, 150);
+    engine_round();
+    press_button(ow, 401);   // Prog
+    channel_slot_table[2].selection_flags |= SEL_NO_PARK;
+    title(ow);
+    EXPECT_EQ(cell(ow, 0, pan), "150");
+    const WindowCell* c = cell_record(ow, 0, pan);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->colour, 3);
+    channel_slot_table[2].selection_flags &= ~SEL_NO_PARK;
 }
 
 // A channel the programmer holds at a palette names that palette in VIEW VALS once the engine took
@@ -1700,6 +1811,30 @@ TEST_F(OutputsPlan, ASelectOverSeveralCellsPassesAnEmptyCellBy) {
     EXPECT_FALSE(channel_slot_table[1].selection_flags & SEL_SELECTED);
 }
 
+// The DMX sheet asks for a value, but not on a row at or past the console's channel count.
+TEST_F(OutputsWindow, TheDmxSheetAsksForAValueOnlyWithinTheChannelCount) {
+    reset(1);
+    open_dmx_view();
+    title(ow);
+    const uint32_t columns = console_window(ow)->columns;
+    ASSERT_GT(columns, 1u);
+    struct Case {
+        uint32_t row;
+        int asked;
+    } cases[] = {{0, 1}, {patch_channel_count() - 1, 1}, {patch_channel_count(), 0}};
+    for (const Case& c : cases) {
+        console_window(ow)->cursor = c.row * columns + 1;
+        int kind = -1, count = 0, choice = 0, value = 0;
+        char prompt[200] = {}, text[200] = {};
+        const SelectChoice* list = nullptr;
+        EXPECT_EQ(outputs_edit_prompt(ow, &kind, prompt, &list, &count, &choice, &value, text), c.asked) << c.row;
+        if (c.asked) {
+            EXPECT_STREQ(prompt, "Enter value") << c.row;
+            EXPECT_EQ(kind, 1) << c.row;
+        }
+    }
+}
+
 TEST_F(OutputsWindow, BarChartDrawsEachChannelsLevelInItsUniversesRow) {
     open_dmx_view();
     press_button(ow, 207);
@@ -1747,6 +1882,9 @@ TEST_F(OutputsWindow, APlaybackTestingAStackShowsAsTheStackStore) {
     playback_drives_channel_one(q, 0);
     open_window(ow);
     press_button(ow, 205);   // VIEW PLAYBACK
+    engine_round();
+    EXPECT_EQ(cell(ow, 0, 3), "Stack Store");
+    outputs_window_state(ow).origin_mode = 1;   // CUE IDS: a store's name takes no cue id
     engine_round();
     EXPECT_EQ(cell(ow, 0, 3), "Stack Store");
     ASSERT_EQ(test_cue_stack(1, 0, false), 1);

@@ -2631,6 +2631,47 @@ TEST_F(SetupWingsTest, ADmxInputWingKeepsValuesOutOfRangeAndReachesTheControlSur
     EXPECT_EQ(engine::control_surface().wing_fader_count[1], 0u);
 }
 
+// The engine's input watch last queued for a wing: count, start, sensitivity, options word.
+#pragma push_macro("slots")
+#undef slots
+std::vector<uint32_t> last_queued_input_watch(uint32_t wing) {
+    std::vector<uint32_t> last;
+    const engine::EngineRing& ring = engine::engine_command_queue;
+    for (uint16_t i = ring.read_index; i != ring.write_index; i = uint16_t((i + 1) % engine::ring_slots)) {
+        const engine::EngineCommand& c = ring.slots[i];
+        if (c.type == engine::cmd_input_watch && (c.args[0] & 0xffff) == wing)
+            last = {c.args[1], c.args[2], c.args[3] & 0xffff, c.args[3] >> 16};
+    }
+    return last;
+}
+#pragma pop_macro("slots")
+
+// Every SET on a DMX input wing configures its input on the engine anew with the channel count,
+// the start channel, the sensitivity and the options word; REM clears it there.
+TEST_F(SetupWingsTest, TheEngineTakesADmxInputWingsCountStartSensitivityAndOptions) {
+    set_cell(lower_row(2), 1, "1");
+    struct Case {
+        uint32_t column;
+        const char* typed;
+        std::vector<uint32_t> watch;
+    };
+    const Case cases[] = {
+        {9, "12", {12, 1, 0, 0}},   // a start left at 0 watches from the first channel
+        {8, "100", {12, 100, 0, 0}},
+        {10, "3", {12, 100, 3, 0}},
+        {11, "37", {12, 100, 3, 37}},
+        {7, "2", {12, 100, 3, 37}},   // any other SET on the wing posts it again
+    };
+    for (const Case& c : cases) {
+        engine::clear_engine_rings();
+        set_cell(lower_row(2), c.column, c.typed);
+        EXPECT_EQ(last_queued_input_watch(1), c.watch) << c.column << " " << c.typed;
+    }
+    engine::clear_engine_rings();
+    apply_mode(setup, mode_remove, lower_row(2) * window().columns);
+    EXPECT_EQ(last_queued_input_watch(1), (std::vector<uint32_t>{0, 0, 0, 0}));
+}
+
 TEST_F(SetupWingsTest, RemotePanelsShowWhichOfTheirSixPanelsAreOnline) {
     set_cell(lower_row(2), 1, "3");
     EXPECT_EQ(cell(setup, lower_row(2), 1), "Remote Panels");

@@ -96,7 +96,7 @@ TEST(CellPrimitives, DialPointerTurnsClockwiseFromTheRight) {
         QImage image = blank(61, 61);
         {
             QPainter painter(&image);
-            draw_dial_button(painter, QRect(0, 0, 61, 61), QColor(white), QColor(red), c.value);
+            draw_dial_button(painter, QRect(0, 0, 61, 61), QColor(white), c.value);
         }
         const int r = 30 - 5;  // the dot's centre from the circle's
         EXPECT_EQ(at(image, 30 + c.dx * r, 30 + c.dy * r), 0x000000u) << c.value;
