@@ -680,3 +680,96 @@ TEST_F(Palettes, ACueMadeFromAPaletteFollowsItAndIsAnnounced) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bar of three elements: the head's own pan on element 0, then tilt and pan on elements 1 and 2.
+struct PaletteElements : Palettes {
+    void SetUp() override {
+        Palettes::SetUp();
+        bar = make_type("Bar", {4, 5, 4, 5, 4});
+        patch(30, 4, bar);
+        const uint16_t elements[] = {0, 1, 1, 2, 2};
+        for (uint32_t k = 0; k < 5; ++k) at(30 + k).element = elements[k];
+    }
+    Personality* bar = nullptr;
+};
+
+}  // namespace
+
+// An element's channel without an entry takes the head's own channel of its attribute, then the
+// element-1 channel of it, never a fine or third byte.
+TEST_F(PaletteElements, AnElementTakesTheHeadsOwnChannelThenItsFirstElementsWholeByte) {
+    struct Case {
+        const char* what;
+        Entries entries;
+        uint32_t extra_flags_on_32;
+        int found;   // the level channel 34 takes, -1 none
+    };
+    const Case cases[] = {
+        {"element 1 twin", {{32, 70}}, 0, 70},
+        {"head's own first", {{30, 50}, {32, 70}}, 0, 50},
+        {"third byte", {{32, 70}}, patch_24bit, -1},
+        {"fine byte", {{32, 70}}, patch_fine, -1},
+        {"own entry", {{34, 9}, {32, 70}}, 0, 9},
+    };
+    const uint16_t pos1 = palette_id(position, 1);
+    for (const Case& c : cases) {
+        clear_palette_tables();
+        Palette** slot = palette_slot(pos1);
+        *slot = new_palette(uint32_t(c.entries.size()));
+        (*slot)->id = palette_reference(pos1);
+        for (size_t i = 0; i < c.entries.size(); ++i)
+            (*slot)->entries[i] = {c.entries[i].first, uint8_t(c.entries[i].second), 0, 0};
+        sort_palette_entries(*slot);
+        const uint32_t kept_flags = at(32).patch_flags;
+        at(32).patch_flags |= c.extra_flags_on_32;
+        at(34).value = 0;
+        EXPECT_EQ(set_channel_from_palette(pos1, 34), c.found >= 0 ? 1 : 0) << c.what;
+        if (c.found >= 0) {
+            EXPECT_EQ(at(34).value, c.found) << c.what;
+        }
+        EXPECT_EQ(find_same_attribute_element_channel(34), c.extra_flags_on_32 ? 0u : 32u) << c.what;
+        at(32).patch_flags = kept_flags;
+    }
+}
+
+// A palette whose entries are not in channel order yet still gives every channel its level, and
+// the show load's rebuild keeps the later entry of a channel held twice.
+TEST_F(Palettes, UnorderedEntriesAreFoundAndTheLaterOfTwiceHeldChannelsStays) {
+    Palette** slot = palette_slot(col1);
+    *slot = new_palette(4);
+    (*slot)->id = palette_reference(col1);
+    const PaletteEntry unordered[] = {{12, 5, 0, 0}, {10, 1, 0, 0}, {11, 2, 0, 0}, {10, 3, 0, 0}};
+    std::copy(std::begin(unordered), std::end(unordered), (*slot)->entries);
+    EXPECT_EQ(palette_value_for_channel(12, col1), 5);
+    EXPECT_EQ(palette_value_for_channel(11, col1), 2);
+    EXPECT_EQ(palette_value_for_channel(13, col1), 0);
+    EXPECT_EQ(rebuild_palette_channel_index(col1), 0);
+    EXPECT_EQ(entries(col1), (Entries{{12, 5}, {11, 2}, {10, 3}}));
+    EXPECT_EQ(palette_value_for_channel(10, col1), 3);
+    EXPECT_EQ(rebuild_palette_channel_index(col1), 1) << "nothing held twice any more";
+    EXPECT_EQ(rebuild_palette_channel_index(palette_id(colour, 9)), 1) << "no palette there";
+}
+
+// Flags bit 0 says that the palette refers to others, and the palette window shows it as "L".
+TEST_F(Palettes, TheLinkedMarkFollowsTheEntriesReferences) {
+    const uint16_t pos1 = palette_id(position, 1);
+    Palette** slot = palette_slot(pos1);
+    ASSERT_EQ(new_single_entry_palette(11, 40, "Centre", pos1, slot, 0), 1);
+    char letters[8] = "x";
+    EXPECT_EQ((*slot)->flags & 1, 0);
+    format_palette_attribute_letters(letters, *slot);
+    EXPECT_STREQ(letters, "P");
+    ASSERT_EQ(set_palette_entry(12, 9, palette_reference(col1), slot), 1);
+    update_palette_attribute_mask(*slot);
+    EXPECT_EQ((*slot)->flags & 1, 1);
+    format_palette_attribute_letters(letters, *slot);
+    EXPECT_STREQ(letters, "PL");
+    ASSERT_EQ(set_palette_entry(12, 9, 0, slot), 1);
+    update_palette_attribute_mask(*slot);
+    format_palette_attribute_letters(letters, *slot);
+    EXPECT_STREQ(letters, "P");
+    format_palette_attribute_letters(letters, nullptr);
+    EXPECT_STREQ(letters, "");
+}
