@@ -220,7 +220,7 @@ int apply_palette_object(Palette* object) {
     if (!object || object->entry_count == 0 || !object->entries) return 0;
     std::stable_sort(object->entries, object->entries + object->entry_count,
                      [](const PaletteEntry& a, const PaletteEntry& b) { return a.channel < b.channel; });
-    return apply_palette_to_selected_heads(object->id, palette_type_attributes(2), false, object, nullptr);
+    return apply_palette_to_selected_heads(object->id, palette_type_attributes(2), false, object);
 }
 
 void handle_selection_object(const uint8_t* m, uint32_t length) {

@@ -1,4 +1,5 @@
 #include "core/programmer/palettes.h"
+#include "core/programmer/channel_times.h"
 #include "core/programmer/undo.h"
 
 #include <algorithm>
@@ -342,17 +343,16 @@ constexpr float timed_apply_guard_ticks = 8.333325f;
 uint32_t last_timed_apply_tick = 0;
 }  // namespace
 
-int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, const Palette* object,
-                                    const LevelTimes* typed) {
+int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, const Palette* object) {
     const Palette* p = object;
     if (!p) {
         Palette** slot = palette_slot(id);
         if (!slot || !*slot) return 0;
         p = *slot;
     }
-    LevelTimes t = typed ? *typed : LevelTimes{};
-    // Times read from the command line are used up by the apply.
-    if (typed) clear_command_line();
+    // The typed times are used up by the apply.
+    LevelTimes t = read_level_times();
+    clear_command_line();
     const bool timed = t.fade_given || t.delay_given || t.fan_time;
     // The programmer's fade end is kept in engine ticks; the guard reads the same clock.
     const uint32_t now = engine::engine_tick.load();

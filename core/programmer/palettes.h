@@ -5,8 +5,6 @@
 // the id with bit 15. GUI thread only.
 #include <cstdint>
 
-struct LevelTimes;
-
 #include "core/programmer/palette_table.h"
 #include "core/programmer/programmer.h"
 
@@ -58,12 +56,11 @@ int select_heads_in_palette(uint16_t id);
 int remove_attributes_from_palette(uint16_t id, uint64_t mask);
 
 // Selected channels of an attribute in mask take the palette's values and refer to it (or to the
-// entry's own reference with nested set, or hold hard values when `object` is given); times given
-// (fanned over the heads in the times' fan order) become the channels' own times, and while such
-// a fade runs an untimed apply right after it changes nothing. Times given were read from the
-// command line, which is cleared. 0 for an invalid id or an empty slot.
-int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, const Palette* object,
-                                    const LevelTimes* times);
+// entry's own reference with nested set, or hold hard values when `object` is given). The times
+// typed on the command line (fanned over the heads in the fan's order) become the channels' own
+// times, and the command line is cleared; while such a fade runs an untimed apply right after it
+// changes nothing. 0 for an invalid id or an empty slot.
+int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, const Palette* object);
 // Every cue, stack list and palette that refers to id takes the palette's current values (or
 // hard values when the palette is gone), then the playbacks are refreshed.
 void update_palette_references(const Palette* palette, uint16_t id);

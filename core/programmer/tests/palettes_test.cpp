@@ -93,13 +93,13 @@ TEST_F(Palettes, RecordingNamesTheNewPaletteAndAppliesToAnotherHeadOfTheType) {
     ASSERT_EQ(expand_palette_to_same_head_type(col1, palette_type_attributes(colour)), 1);
     EXPECT_EQ(entries(col1), (Entries{{1, 10}, {2, 20}, {3, 30}, {4, 10}, {5, 20}, {6, 30}}));
     select({4});
-    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr), 1);
     for (uint32_t ch : {4u, 5u, 6u}) {
         EXPECT_EQ(at(ch).value, (ch - 3) * 10) << ch;
         EXPECT_EQ(at(ch).programmer_half, palette_reference(col1)) << ch;
         EXPECT_TRUE(at(ch).selection_flags & prog_in_programmer) << ch;
     }
-    EXPECT_EQ(apply_palette_to_selected_heads(col2, palette_type_attributes(colour), false, nullptr, nullptr), 0);
+    EXPECT_EQ(apply_palette_to_selected_heads(col2, palette_type_attributes(colour), false, nullptr), 0);
 }
 
 // A delay fanned from 0 to 60 over three heads gives them 0, 30 and 60 with the typed fade, marks
@@ -111,30 +111,26 @@ TEST_F(Palettes, TypedTimesFanOverTheHeadsAndAnUntimedApplyWaitsForTheTimedOne) 
     patch(7, 4, rgb);
     ASSERT_EQ(expand_palette_to_same_head_type(col1, palette_type_attributes(colour)), 1);
     select({1, 4, 7});
-    LevelTimes t;
-    t.fade = t.fade_start = 40;
-    t.fade_given = true;
-    t.delay_start = 0;
-    t.delay = 60;
-    t.delay_given = true;
-    t.fan = true;
+    // Delays fanned from 0 to 2 s, a fade of 3 s.
+    set_command_line_text("0>2/3");
     set_tick(100);
-    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, &t), 1);
-    const uint16_t delays[] = {0, 30, 60};
+    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr), 1);
+    EXPECT_STREQ(command_line_text, "") << "the typed times are used up";
+    const uint16_t delays[] = {0, 33, 66};
     for (int h = 0; h < 3; ++h) {
         const ChannelSlot& red = at(uint32_t(1 + 3 * h));
         EXPECT_EQ(red.second_fade_time, delays[h]) << h;
-        EXPECT_EQ(red.fade_time, 40) << h;
+        EXPECT_EQ(red.fade_time, 99) << h;
         EXPECT_EQ(red.selection_flags & (prog_timed | prog_own_times), prog_timed | prog_own_times) << h;
     }
-    EXPECT_EQ(programmer_fade_end_tick, 200u);
+    EXPECT_EQ(programmer_fade_end_tick, 265u);
 
     at(1).value = 99;
     set_tick(105);
-    EXPECT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    EXPECT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr), 1);
     EXPECT_EQ(at(1).value, 99) << "within the guard: untouched";
     set_tick(110);
-    EXPECT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    EXPECT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr), 1);
     EXPECT_EQ(at(1).value, 10);
     EXPECT_FALSE(at(1).selection_flags & prog_timed);
 }
@@ -251,7 +247,7 @@ TEST_F(Palettes, RemovingAPaletteLeavesHardValuesInCuesAndPalettes) {
     clear_programmer();
     // Palette 2 refers to palette 1 for head 1.
     select({1});
-    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr), 1);
     ASSERT_EQ(record_palette_entry(col2, palette_type_attributes(colour), false), 1);
     ASSERT_EQ(pal(col2)->entries[0].reference, palette_reference(col1));
 
@@ -577,8 +573,8 @@ TEST_F(Palettes, UndoTakesBackOnePaletteAtATime) {
     clear_programmer();
     clear_undo_ring();
     select({1});
-    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
-    ASSERT_EQ(apply_palette_to_selected_heads(col2, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr), 1);
+    ASSERT_EQ(apply_palette_to_selected_heads(col2, palette_type_attributes(colour), false, nullptr), 1);
     EXPECT_EQ(at(1).value, 200);
     undo_programmer(false);
     EXPECT_EQ(at(1).value, 10);
@@ -594,9 +590,9 @@ TEST_F(Palettes, APaletteThatChangesNothingIsNoUndoStep) {
     clear_programmer();
     clear_undo_ring();
     select({1});
-    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr), 1);
     const int depth = undo_depth();
-    apply_palette_to_selected_heads(col1, palette_type_attributes(position), false, nullptr, nullptr);
+    apply_palette_to_selected_heads(col1, palette_type_attributes(position), false, nullptr);
     EXPECT_EQ(undo_depth(), depth);
     undo_programmer(false);
     EXPECT_FALSE(at(1).selection_flags & prog_in_programmer);
