@@ -501,6 +501,7 @@ void cue_window_encoder_button(int id, int encoder) {
     press.text = command_line_text;
     press.spread_max = cue_spread_max;
     press.tap_mask = 0xF003;   // the crossfade steps follow a tapped speed too
+    press.typed_size_mask = 0xF004;   // a typed size leaves each head's own zero size
     if (press.typed) {
         std::sscanf(command_line_text, "%i", &press.value);
         // The crossfade is a per cent that is kept in tenths: "12.5" is 125.

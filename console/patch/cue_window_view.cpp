@@ -126,16 +126,29 @@ void lay_out_head_rows(ConsoleWindow& w) {
     for (uint32_t i = c.entry_count; i-- > 0;)
         if (ChannelSlot* s = slot_of(c.entries[i].channel)) s->scratch_index = i;   // the first entry wins
     uint32_t elements = 0;
-    const ChannelSlot* previous = nullptr;
-    for (uint32_t i = 0; i < listed; ++i) {
-        const ChannelSlot* s = slot_of(order[i]);
-        if (!s || s->scratch_index == no_entry || s->scratch_index >= c.entry_count) continue;
-        if (previous && previous->head_start == s->head_start) continue;
-        previous = s;   // the order keeps a head's channels together
-        st.row_starts.push_back(s->scratch_index);
+    const auto take_head = [&](const ChannelSlot* s, uint32_t entry) {
+        st.row_starts.push_back(entry);
         if (const ChannelSlot* head = slot_of(s->head_start); head && head->personality) {
             const uint32_t n = count_head_element_columns(head);
             if (n > elements) elements = n;
+        }
+    };
+    const ChannelSlot* previous = nullptr;
+    if (order) {
+        for (uint32_t i = 0; i < listed; ++i) {
+            const ChannelSlot* s = slot_of(order[i]);
+            if (!s || s->scratch_index == no_entry || s->scratch_index >= c.entry_count) continue;
+            if (previous && previous->head_start == s->head_start) continue;
+            previous = s;   // the order keeps a head's channels together
+            take_head(s, s->scratch_index);
+        }
+    } else {
+        // Without the head order the rows follow the cue's entries, a row per run of one head.
+        for (uint32_t i = 0; i < c.entry_count; ++i) {
+            const ChannelSlot* s = slot_of(c.entries[i].channel);
+            if (!s || (previous && previous->head_start == s->head_start)) continue;
+            previous = s;
+            take_head(s, i);
         }
     }
     w.columns = cue_head_columns + attribute_columns + elements;
@@ -179,7 +192,20 @@ void format_title(char* out, unsigned size) {
     const CueWindowState& st = state;
     const Cue& c = *st.shown;
     const CueStack* s = st.stack;
-    if (!s || !s->step_count || st.step_index >= s->step_count) {
+    const bool valid_step = s && s->step_count && st.step_index < s->step_count;
+    // A cue the table no longer holds under its own number: only the stack's step names it.
+    const bool own = st.shown == st.tracked || (c.number && c.number <= max_cue_number && cue_table[c.number] == st.shown);
+    if (!own) {
+        if (!valid_step) {
+            std::snprintf(out, size, "%s", "CUE");
+            return;
+        }
+        const CueStep& step = s->steps[st.step_index];
+        if (step.text[0]) std::snprintf(out, size, "CUE (CS%i Cue id %2.2f %s)", int(st.stack_id), step.cue_id, step.text);
+        else std::snprintf(out, size, "CUE (CS%i Cue id %2.2f)", int(st.stack_id), step.cue_id);
+        return;
+    }
+    if (!valid_step) {
         std::snprintf(out, size, "CUE (Q%i: %s)", int(c.number), c.name);
         return;
     }

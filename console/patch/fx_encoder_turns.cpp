@@ -74,7 +74,7 @@ uint32_t press_fx_parameter(FxInstance& f, int encoder, const FxPress& p) {
     case 403:
         if (p.typed) f.size = uint16_t(std::clamp(v * 256 / 100, 0, 2047));
         else f.options ^= fx_flag_zero_size;
-        mask = 0xF040 | (p.typed ? 0xF004 : 0);
+        mask = p.typed ? p.typed_size_mask : 0xF040;
         break;
     case 405:
         f.segments = uint16_t(std::clamp(p.typed ? v - 1 : int(f.segments) + (p.shift ? -1 : 1), 0, 127));

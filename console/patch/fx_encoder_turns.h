@@ -28,8 +28,9 @@ struct FxPress {
     float per_cent = 0;
     const char* text = "";
     uint32_t tapped_ms = 0;
-    // The largest spread, and the change mask of a tapped speed, of the window pressing.
-    uint32_t spread_max = UINT32_MAX, tap_mask = 0xF001;
+    // The largest spread, and the change masks of a tapped speed and of a typed size, of the
+    // window pressing.
+    uint32_t spread_max = UINT32_MAX, tap_mask = 0xF001, typed_size_mask = 0xF044;
 };
 uint32_t press_fx_parameter(FxInstance& f, int encoder, const FxPress& press);
 

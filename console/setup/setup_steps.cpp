@@ -433,11 +433,21 @@ int step_change_software() {
     return 1;
 }
 
-// A copy under the typed name; the current show keeps its own name. Without a name there is no
-// file to write, and nothing happens.
+// A copy at the typed path, with the show extension; the current show keeps its own name.
+// Without a path there is no file to write, and nothing happens.
 int step_save_copy() {
+    setup_state.step = 0;
+    close_keyboard_dialog();
+    if (command_line_text[0] == 0) return 1;
     char path[path_buffer_size];
-    if (!setup_typed_show_file(path, "shw")) return 1;
+    // A path the show path cannot hold whole would be cut into the name of another file.
+    if (std::strlen(command_line_text) + std::strlen(".shw") >= sizeof path) {
+        show_message("Unable to save", true);
+        return 1;
+    }
+    std::snprintf(path, sizeof path, "%s", command_line_text);
+    set_file_extension(path, "shw", true);
+    clear_line();
     save_show_with_message(data_path_utf8(path));
     return 1;
 }

@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
-#include <cstring>
+#include <algorithm>
 
 #include "console/setup/setup_window.h"
 #include "console/shell/main_window.h"
@@ -30,42 +30,14 @@ namespace {
 
 constexpr uint32_t save_copy_action = 0x40043;
 constexpr uint32_t recreate_index_action = 0x40047;
-constexpr int show_extension_bytes = 4;   // ".shw"
 
-QString canonical_folder(const QString& path) { return QFileInfo(QDir(path).absolutePath()).canonicalFilePath(); }
-
-QString show_folder() { return canonical_folder(data_path(QString::fromUtf8(show_dir_path()))); }
+QString show_folder() { return data_path(QString::fromUtf8(show_dir_path())); }
 
 }  // namespace
 
-QString save_copy_name(const QString& chosen, QString* error) {
-    auto refuse = [&](const char* why) {
-        if (error) *error = QString::fromLatin1(why);
-        return QString();
-    };
-    if (chosen.isEmpty()) return refuse("No name chosen for the copy");
-    const QFileInfo info(chosen);
-    const QString folder = canonical_folder(info.absolutePath());
-    if (folder.isEmpty() || folder != show_folder()) return refuse("A copy of the show is saved in the show folder only");
-    const QByteArray name = info.completeBaseName().toUtf8();
-    if (name.isEmpty() || !is_plain_file_name(name.constData())) return refuse("Not a valid name for a show copy");
-    // SETUP builds "<show folder>/<name>.shw" in a path buffer of its own size.
-    const int room = path_buffer_size - 1 - int(std::strlen(show_dir_path())) - 1 - show_extension_bytes;
-    if (name.size() > room) return refuse("Name too long for a show copy");
-    if (error) error->clear();
-    return QString::fromUtf8(name);
-}
-
-bool save_show_copy_to(const QString& chosen) {
-    QString error;
-    const QString name = save_copy_name(chosen, &error);
-    if (name.isEmpty()) {
-        show_message(error.toUtf8().constData(), true);
-        return false;
-    }
-    set_command_line_text(name.toUtf8().constData());
+void save_show_copy_to(const QString& chosen) {
+    set_command_line_text(chosen.toLocal8Bit().constData());
     run_setup_action(save_copy_action, 0, 0);
-    return true;
 }
 
 QString explorer_show_folder() { return data_folder_real_location() + QDir::separator() + QStringLiteral("show"); }
@@ -75,33 +47,20 @@ QString about_box_text() {
 }
 
 QStringList install_head_files(const QStringList& chosen) {
-    QStringList queued;
-    QDir().mkpath(data_path(QString::fromStdString(heads_folder_path())));
-    QPointer<FileOperator> queue;
+    const QString heads = data_path(QString::fromUtf8(show_dir_path())) + QStringLiteral("/heads/");
+    QDir().mkpath(heads);
+    // One queue for the whole choice, so its progress counts the files; the head index is
+    // rebuilt once, after the last copy.
+    QPointer<FileOperator> queue =
+        new_file_copy_queue(QStringLiteral("Copying @src to heads folder: @fn/@tot @pc"),
+                            QStringLiteral("Heads imported successfully"),
+                            [](bool, file_list_t) { run_setup_action(recreate_index_action, 0, 0); });
     for (const QString& source : chosen) {
-        const QByteArray file = QFileInfo(source).fileName().toUtf8();
-        char target[path_buffer_size];
-        QString why;
-        if (!file.endsWith(".hed") || !head_file_path(file.constData(), target, sizeof target) ||
-            !QFileInfo(source).isFile())
-            why = QStringLiteral("Not a head file: %1");
-        else if (QFile::exists(data_path(QString::fromUtf8(target))))
-            why = QStringLiteral("A head file %1 is in the heads folder already, not replaced");
-        if (!why.isEmpty()) {
-            show_message(why.arg(QString::fromUtf8(file)).toUtf8().constData(), true);
-            continue;
-        }
-        // One queue for the whole choice, so its progress counts the files; the head index is
-        // rebuilt once, after the last copy.
-        if (!queue)
-            queue = new_file_copy_queue(QStringLiteral("Copying @src to heads folder: @fn/@tot @pc"),
-                                        QStringLiteral("Heads imported successfully"),
-                                        [](bool, file_list_t) { run_setup_action(recreate_index_action, 0, 0); });
-        queue_file_copy(queue, data_path(QString::fromUtf8(target)), source, true);
-        queued << source;
+        const int cut = std::max(source.lastIndexOf('/'), source.lastIndexOf('\\'));
+        queue_file_copy(queue, heads + source.mid(cut + 1), source, true);
     }
     complete_file_queue(queue);
-    return queued;
+    return chosen;
 }
 
 void CvMainWindow::file_save_copy() {

@@ -46,6 +46,8 @@ constexpr uint32_t clear_key = 53;
 constexpr int simple_mode = 8, level_cells = 48;
 constexpr double repeat_delay_ticks = 16.66665;   // about half a second
 
+int item_index(const PanelItem& it) { return int(&it - panel_item_table.items); }
+
 bool in_window_area(int x, int y, int layer) {
     const PanelMetrics& m = panel_metrics;
     return layer == 0 && x > m.origin_x && x < m.origin_x + m.panel_width && y > m.origin_y &&
@@ -69,7 +71,7 @@ void repaint_panel_key(uint32_t key) {
     if (panel_state.mode == hidden_mode) return;
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
-        if (it.kind == PANEL_KEY && it.number == key) return repaint_panel_item(it);
+        if (it.kind == PANEL_KEY && it.number == key) return repaint_panel_item(i);
     }
 }
 
@@ -151,7 +153,7 @@ void drag_dial(PanelItem& it, int x, int y) {
     while (angle >= 360) angle -= 360;
     it.auxiliary = uint16_t(angle);
     it.press_state |= dragged_bit;
-    repaint_panel_item(it);
+    repaint_panel_item(item_index(it));
 }
 
 PanelItem* first_pressed_dial() {
@@ -197,14 +199,14 @@ int panel_press(int x, int y, int layer) {
     } else if (key_kind(it->kind)) {
         it->press_state |= pressed_bit;
         if (!is_ctrl(*it) && !is_shift(*it)) send_key(*it, true);
-        repaint_panel_item(*it);
+        repaint_panel_item(item_index(*it));
     } else if (it->kind == PANEL_ENCODER) {
         it->press_state = uint16_t(pressed_bit | (y <= it->y + it->height / 2 ? upper_half_bit : 0));
         it->last_x = uint16_t(x);
         it->last_y = uint16_t(y);
         // 0 means idle, so a press on the very first tick counts as tick 1.
         it->press_tick = std::max(current_engine_tick(), 1u);
-        repaint_panel_item(*it);
+        repaint_panel_item(item_index(*it));
     }
     return 1;
 }
@@ -223,7 +225,7 @@ int panel_release(int x, int y, int layer) {
             held->press_state &= 0xff00;
             held->press_tick = 0;
             if (held->kind != PANEL_ENCODER) held->auxiliary = 0;
-            repaint_panel_item(*held);
+            repaint_panel_item(item_index(*held));
         }
         return 0;
     }
@@ -245,13 +247,13 @@ int panel_release(int x, int y, int layer) {
                     emu_panel_key_click(84);   // the window the button opened goes to full size
                 }
             }
-            repaint_panel_item(*it);
+            repaint_panel_item(item_index(*it));
         } else if (it->kind == PANEL_ENCODER) {
             if (!((it->style & panel_style_dial) && (it->press_state & dragged_bit)))
                 turn_encoder(*it, y <= it->y + it->height / 2);
             it->press_state &= 0xff00;
             it->press_tick = 0;
-            repaint_panel_item(*it);
+            repaint_panel_item(item_index(*it));
         } else if (it->kind == PANEL_FADER || it->kind == PANEL_WING_FADER) {
             it->press_state &= 0xff00;
             if (wing_mode_on() && it->auxiliary == bump_down) emu_panel_key_up(uint32_t(it->number) + bump_key_offset);
@@ -308,7 +310,7 @@ int panel_drag(int x, int y, int layer) {
         stored = level;
         if (it->kind == PANEL_FADER) emu_panel_fader(it->number, level);
         else emu_panel_fader_high(it->number, level);
-        repaint_panel_item(*it);
+        repaint_panel_item(item_index(*it));
     } else if (it && it->kind == PANEL_ENCODER && (it->press_state & pressed_bit) && (it->style & panel_style_dial)) {
         drag_dial(*it, x, y);
         return 1;
@@ -325,7 +327,7 @@ void repeat_panel_encoders() {
         if ((it.style & panel_style_dial) && (it.press_state & dragged_bit)) continue;
         if (double(now - it.press_tick) <= repeat_delay_ticks) continue;
         turn_encoder(it, it.press_state & upper_half_bit);
-        if (it.style & panel_style_dial) repaint_panel_item(it);
+        if (it.style & panel_style_dial) repaint_panel_item(item_index(it));
     }
 }
 
@@ -352,7 +354,7 @@ void set_panel_wing_key_lamp(uint32_t key, uint32_t state) {
     if (panel_state.mode == hidden_mode) return;
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
-        if (it.kind == PANEL_WING_KEY && it.number == key) return repaint_panel_item(it);
+        if (it.kind == PANEL_WING_KEY && it.number == key) return repaint_panel_item(i);
     }
 }
 
@@ -364,7 +366,7 @@ void set_panel_fader_level(uint32_t fader, uint32_t level) {
     if (!shown) return;
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
-        if (it.kind == PANEL_FADER && it.number == fader) return repaint_panel_item(it);
+        if (it.kind == PANEL_FADER && it.number == fader) return repaint_panel_item(i);
     }
 }
 
@@ -374,7 +376,7 @@ void set_panel_wing_fader_level(uint32_t fader, uint32_t level) {
     if (panel_state.mode == hidden_mode) return;
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
-        if (it.kind == PANEL_WING_FADER && it.number == fader) return repaint_panel_item(it);
+        if (it.kind == PANEL_WING_FADER && it.number == fader) return repaint_panel_item(i);
     }
 }
 
@@ -387,7 +389,7 @@ void set_panel_button_legend(uint32_t number, const char* text) {
     if (!shown) return;
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
-        if ((it.kind == PANEL_LABEL || it.kind == PANEL_LEGEND) && it.number == number) repaint_panel_item(it);
+        if ((it.kind == PANEL_LABEL || it.kind == PANEL_LEGEND) && it.number == number) repaint_panel_item(i);
     }
 }
 
@@ -406,7 +408,7 @@ int refresh_panel_level_cells() {
     for (int i = 0; i < panel_item_table.count; ++i) {
         const PanelItem& it = panel_item_table.items[i];
         if (it.kind == PANEL_OUTPUT_VIEW || (it.kind == PANEL_LEVEL_CELL && it.number < level_cells && marked[it.number]))
-            repaint_panel_item(it);
+            repaint_panel_item(i);
     }
     return 1;
 }
@@ -419,8 +421,9 @@ void reset_panel_values() {
 }
 
 // Layer-1 items live on the Halvard playback screen, while it exists.
-void repaint_panel_item(const PanelItem& it) {
-    if (!main_window) return;
+void repaint_panel_item(int index) {
+    if (!main_window || index < 0 || index >= panel_item_table.count) return;
+    const PanelItem& it = panel_item_table.items[index];
     QWidget* target = (it.style & panel_style_playback_window)
                           ? (panel_state.wing_mode ? static_cast<QWidget*>(main_window->halvardPlaybackWindow()) : nullptr)
                           : main_window->panel();
@@ -432,4 +435,9 @@ void repaint_panel() {
     if (panel_state.wing_mode)
         if (QWidget* playback = main_window->halvardPlaybackWindow()) playback->update();
     if (QWidget* panel = main_window->panel()) panel->update();
+}
+
+void redraw_all_windows() {
+    if (main_window) main_window->update();
+    mark_all_windows_dirty();
 }

@@ -52,11 +52,13 @@ void set_panel_button_legend(uint32_t number, const char* text);
 // CLEAR on the panel) and the output views; 1 when anything changed.
 int refresh_panel_level_cells();
 
-// Invalidates the item's rectangle: on the panel widget, or for a layer-1 item on the Halvard
-// playback screen while wing mode shows it.
-void repaint_panel_item(const PanelItem& item);
+// Invalidates the rectangle of the item at index in panel_item_table: on the panel widget, or
+// for a layer-1 item on the Halvard playback screen while wing mode shows it.
+void repaint_panel_item(int index);
 // The whole panel widget, and the Halvard playback screen while wing mode shows it.
 void repaint_panel();
+// The main window repainted and every console window marked for redraw.
+void redraw_all_windows();
 
 // The start-up values: all dark and down, grand master and sub master full.
 void reset_panel_values();

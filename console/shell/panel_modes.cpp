@@ -164,6 +164,7 @@ void set_panel_mode(int requested) {
         g = requested == PANEL_PELLAM ? PANEL_PELLAM : PANEL_PLAYBACK_ROLE;
     } else if (wing_request(requested)) {
         if (was_wing) {
+            set_setup_value(opt_colour_scheme, wing_scheme);
             if (requested != p.previous_mode) {
                 relayout_screens();
                 refresh_area_size();
@@ -192,7 +193,7 @@ void set_panel_mode(int requested) {
     if (requested == p.previous_mode) return;
     repaint_panel();
     refresh_programmer_key_lamps();
-    mark_all_windows_dirty();
+    redraw_all_windows();
     if (g >= 0 && g < 32 && (remembered_modes >> g) & 1) console_settings.remembered_panel_mode = uint16_t(g);
 }
 

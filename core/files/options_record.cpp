@@ -8,6 +8,7 @@
 #include "core/input/wing_sections.h"
 #include "core/engine/engine_source_slots.h"
 #include "core/show/cue_table.h"
+#include "core/show/dimmer_curves.h"
 #include "core/show/group_seam.h"
 #include "core/show/programmer_seam.h"
 #include "core/programmer/programmer.h"
@@ -26,6 +27,8 @@ OptionsRecordState& S = options_record_state;
 // chase step time, the five fades, the five delays, four words and a dword.
 constexpr uint8_t first_default_time = 46, first_default_word = 56, default_dword_field = 60;
 constexpr uint8_t chase_step_field = 44;
+// The show's patch behaviour word; it carries the show's auto-virtual-dimmer option.
+constexpr uint8_t patch_behaviour_field = 148;
 constexpr uint8_t wing_section_mode_field = 163, wing_section_previous_field = 164;
 // Index into GlobalStackDefaults::times of each of the ten record times.
 constexpr uint8_t default_time_index[10] = {1, 3, 9, 7, 5, 0, 2, 8, 6, 4};
@@ -54,7 +57,6 @@ void set_stack_default(uint8_t field, uint32_t v) {
 
 // The cue-stack option defaults: a second set (the current words of stacks with several cues) and
 // a first set (the words every new stack takes).
-constexpr uint8_t patch_word_field = 148;
 constexpr uint32_t patch_word_auto_groups = 0x3;
 
 bool is_stack_option(uint8_t field) {
@@ -94,15 +96,19 @@ void set_stack_option(uint8_t field, uint32_t v) {
     }
 }
 
-// The patch behaviour word: its low two bits make patching build the head-type groups.
+// The patch behaviour word: its low two bits are the patch window's automatic-group options ("All",
+// "Group": patching builds the head-type groups), bit 16 the show's auto-virtual-dimmer option.
 uint32_t patch_word() {
-    const uint32_t w = S.words[patch_word_field];
-    if (!patch_window_options.auto_head_type_groups) return w & ~patch_word_auto_groups;
-    return (w & patch_word_auto_groups) ? w : w | 1;
+    uint32_t w = S.words[patch_behaviour_field] & ~(patch_word_auto_groups | patch_behaviour_auto_virtual_dimmer);
+    w |= patch_window_options.auto_palettes & patch_word_auto_groups;
+    if (show_auto_virtual_dimmer) w |= patch_behaviour_auto_virtual_dimmer;
+    return w;
 }
 void set_patch_word(uint32_t v) {
-    S.words[patch_word_field] = v;
-    patch_window_options.auto_head_type_groups = (v & patch_word_auto_groups) != 0;
+    S.words[patch_behaviour_field] = v;
+    patch_window_options.auto_palettes =
+        uint16_t((patch_window_options.auto_palettes & ~patch_word_auto_groups) | (v & patch_word_auto_groups));
+    show_auto_virtual_dimmer = (v & patch_behaviour_auto_virtual_dimmer) != 0;
 }
 
 enum Width : uint8_t { w16, w32, w8, w_text };
@@ -307,7 +313,7 @@ uint32_t current(const OptionField& f) {
     if (f.field == 31) return options_engine_rows;
     if (is_stack_default(f.field)) return stack_default(f.field);
     if (is_stack_option(f.field)) return stack_option(f.field);
-    if (f.field == patch_word_field) return patch_word();
+    if (f.field == patch_behaviour_field) return patch_word();
     return f.option ? setup_value(option_id(f.option)) : S.words[f.field];
 }
 
@@ -328,7 +334,7 @@ void store(const OptionField& f, uint32_t v) {
         set_stack_default(f.field, v);
     else if (is_stack_option(f.field))
         set_stack_option(f.field, v);
-    else if (f.field == patch_word_field)
+    else if (f.field == patch_behaviour_field)
         set_patch_word(v);
     else
         S.words[f.field] = v;

@@ -18,13 +18,20 @@ namespace {
 constexpr uint32_t element_match_bits = 0x200000c;
 
 int refuse(const char* text) {
-    post_command_line_message(text, true);
+    set_command_line_message(text, true);
     return 0;
 }
 
 int repeated_to_duplicate(Personality* p) {
     const uint32_t c = p->channel_count, e = p->element_count ? p->element_count : 1;
-    if (c == 0) return refuse("Unable to convert - no channels");
+    if (c == 0) {
+        // Nothing to write out: only the layout changes.
+        p->options = (p->options & ~person_repeat) | person_duplicate;
+        sort_personality_ranges(p);
+        finalise_personality_channels(p);
+        return 1;
+    }
+    // The channel and range counts are 16 bits wide: a larger head would wrap them.
     if (c * e > 0xffff || uint32_t(p->range_count) * e > 0xffff)
         return refuse("Unable to convert - too many channels");
     PersonalityChannel* channels = new_personality_channels(static_cast<uint16_t>(c * e));

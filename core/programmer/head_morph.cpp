@@ -120,14 +120,6 @@ uint32_t find_morph_room(uint32_t start, uint32_t n) {
     return 0;
 }
 
-// The new head fits at the old address when every channel there is free or holds an unpatched head.
-bool fits_at(uint32_t at, uint32_t n) {
-    if (at < 1 || n == 0 || at + n - 1 > total()) return false;
-    for (uint32_t c = at; c < at + n; ++c)
-        if (slot(c).personality && !(slot(c).patch_flags & patch_no_output)) return false;
-    return true;
-}
-
 uint8_t default_value(const PersonalityChannel& c) { return static_cast<uint8_t>(c.default_level & 0xff); }
 
 bool any_of(int a, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), a) != list.end(); }
@@ -311,7 +303,7 @@ int run_morph(uint32_t ch, Personality* q, uint32_t new_heads, bool into_element
         shapes.push_back(shape_of_type(at, q));
     }
     rebuild_patch_indexes();
-    if (patch_window_options.auto_head_type_groups) create_head_type_groups(q);
+    if (auto_head_type_groups_on()) create_head_type_groups(q);
 
     for (const MorphPair& p : programming_pairs(old_head, shapes, into_elements))
         morph_programming_between_heads(&slot(p.from.start), &slot(p.to.start), p.repoint, false);
@@ -341,7 +333,7 @@ int run_morph(uint32_t ch, Personality* q, uint32_t new_heads, bool into_element
     uint32_t final_start = room;
     for (uint32_t k = 0; k < new_heads; ++k) {
         const uint32_t at = room + k * fq, home = first + k * fq;
-        if (old_unpatched || !fits_at(home, fq)) {
+        if (old_unpatched || !check_head_fits(home, q)) {
             for (uint32_t c = at; c < at + fq; ++c) slot(c).patch_flags |= patch_no_output;
             if (!old_unpatched) post_command_line_message("Head does not fit - unpatching", false);
             engine::engine_post_channel_range(at, fq);

@@ -495,7 +495,7 @@ int execute_level_command(bool park) {
             for (uint32_t i = 0; i < patched_channel_count; ++i) {
                 const uint32_t c = channel_order_list[i];
                 const ChannelSlot& s = slot(c);
-                if (s.head_number > max_head_number || !marks[s.head_number]) continue;
+                if (s.head_number >= max_head_number || !marks[s.head_number]) continue;   // up to 65024
                 if (element_mode && !(s.element < element_flag_count && selection_state.element_subselection[s.element])) continue;
                 if (!element_mode && (s.selection_flags & SEL_DUPLICATE_NUMBER) && selection_state.last_selected_type &&
                     s.personality->id != selection_state.last_selected_type)

@@ -20,6 +20,7 @@
 #include "core/show/patching.h"
 
 Curve* user_curve_table[user_curve_count + 1] = {};
+bool show_auto_virtual_dimmer = false;
 CurveNameEntry channel_curve_names[channel_curve_name_count] = {
     {0, "Linear"},   {1, "Square"},   {2, "Inv S law"}, {3, "S law"},   {4, "User 1"},  {5, "User 2"},
     {6, "User 3"},   {7, "User 4"},   {8, "User 5"},    {9, "User 6"},  {10, "User 7"}, {11, "User 8"},
@@ -175,7 +176,7 @@ uint32_t patch_vdim(Personality* p, uint32_t start, uint32_t head_number) {
 
 void after_vdim_patched(Personality* p) {
     rebuild_patch_indexes();
-    if (patch_window_options.auto_head_type_groups) create_head_type_groups(p);
+    if (auto_head_type_groups_on()) create_head_type_groups(p);
 }
 }  // namespace
 

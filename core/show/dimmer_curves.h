@@ -26,5 +26,10 @@ int load_user_curve_file(uint32_t n, const char* path);
 void refresh_user_curve_names();
 void clear_user_curves();
 
+// The show's auto-virtual-dimmer option: patching a colour-mixing head without an intensity
+// channel adds its virtual dimmer. The show options record carries it in its patch behaviour word.
+extern bool show_auto_virtual_dimmer;
+constexpr uint32_t patch_behaviour_auto_virtual_dimmer = 0x10000;
+
 int create_virtual_dimmer(uint32_t ch);
 int remove_virtual_dimmers(uint32_t ch);

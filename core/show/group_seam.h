@@ -15,13 +15,14 @@ extern RecordOptions record_options;
 
 // Options of the patch window.
 struct PatchWindowOptions {
-    bool auto_head_type_groups = false;  // build the head-type groups when heads are patched
     uint16_t clone_type = 0;             // while cloning: 1 "Palettes", 2 "Cues", 4 "Split FX"
     // Automatic palettes of new heads: 1 All, 2 Group, 4 Int, 8 Pos, 0x10 Col, 0x20 Gobo, 0x40 Rot,
     // 0x80 Shut, 0x100 Iris, 0x200 Zoom; 0 none.
     uint16_t auto_palettes = 0;
 };
 extern PatchWindowOptions patch_window_options;
+// "All" or "Group" of the automatic options also builds the head-type groups of patched heads.
+inline bool auto_head_type_groups_on() { return (patch_window_options.auto_palettes & 0x3) != 0; }
 
 void vis_update_group(uint32_t n);
 void vis_remove_group(uint32_t n);

@@ -30,12 +30,17 @@ void error(const char* text) { post_command_line_message(text, true); }
 
 uint32_t aside_search_start = 1;
 
-// The whole head's footprint from its part base.
-uint32_t footprint(uint32_t start) {
+// The whole head's channel count from its part base; 0 for a head type without channels.
+uint32_t head_channels(uint32_t start) {
     const ChannelSlot* b = slot_of(head_base_channel(start));
     const Personality* p = b ? b->personality : nullptr;
     if (!p) return 1;
-    const uint32_t n = (slot(start).patch_flags & patch_multipart) ? personality_channel_count(p) : p->channel_count;
+    return (slot(start).patch_flags & patch_multipart) ? personality_channel_count(p) : p->channel_count;
+}
+
+// The whole head's footprint from its part base.
+uint32_t footprint(uint32_t start) {
+    const uint32_t n = head_channels(start);
     return n ? n : 1;
 }
 
@@ -189,18 +194,22 @@ int set_fx_instance_channel(uint32_t ch, const FxChannelEntry* entry, FxInstance
             f->channels[i] = e;
             return 1;
         }
-    // An instance with a pattern area keeps its layout; it takes no new heads here.
-    if (f->area) return 0;
-    FxInstance* grown = new_fx_instance(f->channel_count + 1, 0, 0, f->pair_count);
+    // The step area lives in the instance's own block: the larger instance takes a copy of it (the
+    // new member has no column of its own).
+    const uint32_t area_width = f->area ? f->area_width : 0;
+    FxInstance* grown = new_fx_instance(f->channel_count + 1, area_width, area_width ? f->area_columns : 0, f->pair_count);
     if (!grown) return 0;
     FxChannelEntry* channels = grown->channels;
+    uint8_t* area = grown->area;
     uint32_t* pairs = grown->pairs;
     *grown = *f;
     grown->channels = channels;
+    grown->area = area;
     grown->pairs = pairs;
     grown->channel_count = f->channel_count + 1;
     for (uint32_t i = 0; i < f->channel_count; ++i) channels[i] = f->channels[i];
     channels[f->channel_count] = e;
+    if (area) std::memcpy(area, f->area, size_t(area_width) * f->area_columns);
     if (f->pair_count) std::memcpy(pairs, f->pairs, sizeof(uint32_t) * 2 * f->pair_count);
     free_fx_instance(f);
     *instance = grown;
@@ -333,7 +342,7 @@ int move_head_unit(uint32_t run, uint32_t to) {
     rebuild_patch_indexes();
     engine::engine_post_clear_channel_range(run, count);
     engine::engine_post_channel_range(to, count);
-    if (vis_patch_mode == 4) send_capture_select(static_cast<int32_t>(slot(to).head_number));
+    if (vis_patch_mode == 4) notify_capture_patch(to);
     refresh_extra_address_links(to);
     if (selected) select_head(to);
     patch_changed = 1;
@@ -487,10 +496,15 @@ int copy_head_to_address(uint32_t from, uint32_t to) {
     ChannelSlot* s = slot_of(from);
     if (!s || !s->personality) return 0;
     const uint32_t start = (s->patch_flags & patch_multipart) ? head_part_base_channel(from) : from - s->head_offset;
-    const uint32_t count = footprint(start);
+    const uint32_t count = head_channels(start);
     if (to < 1 || to + count - 1 > total()) {
         error("DMX chan out of range");
         return 0;
+    }
+    if (count == 0) {
+        rebuild_patch_indexes();
+        engine::engine_post_channel_range(to, 0);
+        return 1;
     }
     for (uint32_t k = 0; k < count; ++k)
         if (slot(to + k).personality) {

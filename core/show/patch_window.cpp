@@ -29,7 +29,7 @@
 #include "core/show/show_hooks.h"
 #include "core/show/show_link_seam.h"
 
-char patch_window_message[128] = {};
+char patch_window_message[200] = {};
 bool patch_one_number_per_head = false;
 uint32_t current_pixmap_grid = 0;
 
@@ -137,15 +137,17 @@ int patch_head(uint32_t a, uint32_t b, Personality* p) {
     if (p->options & person_repeat) {
         if (e == 0) return 0;
         const uint32_t c = p->channel_count;
+        bool first_patched = false;
         for (uint32_t i = 0; i < e; ++i) {
             std::snprintf(text, sizeof text, "%s %u", p->short_name, b);
             if (patch_personality_at(a + c * i, patch_one_number_per_head ? b : b + i, p, text)) {
                 result = 1;
+                if (i == 0) first_patched = true;
                 if (i == 0) mark_parts(a, c, patch_multipart | patch_first_part | patch_main_part, 0);
                 else mark_parts(a + c * i, c, patch_multipart, patch_first_part | patch_main_part);
             }
         }
-        if (result && layout_option()) create_head_layout_item(a);
+        if (first_patched && layout_option()) create_head_layout_item(a);
     } else if (p->options & (person_elements_before | person_elements_after)) {
         // The element type named in the head type comes from its head file; else the linked one.
         Personality* q = nullptr;
@@ -201,8 +203,12 @@ int patch_head(uint32_t a, uint32_t b, Personality* p) {
         result = patch_personality_checked(a, b, p, text);
         if (result && layout_option()) create_head_layout_item(a);
     }
-    if (result && !has_attribute(p, 0) && (p->options2 & person2_virtual_dimmer))
-        result = create_virtual_dimmer(a) ? 1 : result;
+    const bool colour_mixing = has_attribute(p, 16) && has_attribute(p, 17) && has_attribute(p, 18);
+    if (result && !has_attribute(p, 0) &&
+        ((p->options2 & person2_virtual_dimmer) || (show_auto_virtual_dimmer && colour_mixing)))
+        // A head whose virtual dimmer found no room is still patched: it stays a patched head
+        // for the engine, the selection and its palettes.
+        if (const int vdim = create_virtual_dimmer(a)) result = vdim;
     return result;
 }
 
@@ -290,16 +296,21 @@ uint32_t patch_heads(uint32_t n, uint32_t s, uint32_t t, uint32_t b, bool f, con
         }
     }
     patch_batch_active = 0;
-    // The heads that went in get their indexes and groups even when the series ran out of room.
     rebuild_patch_indexes();
-    if (patch_window_options.auto_head_type_groups) create_all_head_type_groups();
+    if (!room) {
+        // The heads that went in stay, with their indexes; the flag lasts for this run only.
+        patch_one_number_per_head = false;
+        post_command_line_message("No room to patch heads", true);
+        set_activity_holdoff(0);
+        return 0;
+    }
+    if (auto_head_type_groups_on()) create_all_head_type_groups();
     if (personality_is_generic_dimmer(p) && x && x[0]) refresh_all_extra_address_links();
     if (auto f = show_hooks().expand_palettes_after_patch) f();
     request_data_windows_redraw();
     patch_one_number_per_head = false;
-    if (!room) post_command_line_message("No room to patch heads", true);
     set_activity_holdoff(0);
-    return room && last_ok ? s : 0;
+    return last_ok ? s : 0;
 }
 
 uint32_t patch_heads_from_text(uint32_t default_channel, uint32_t default_universe) {

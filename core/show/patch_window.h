@@ -6,7 +6,7 @@
 #include "core/heads/personality.h"
 
 // The patch window's message text ("Patched %i %s") and its one-number-per-head choice.
-extern char patch_window_message[128];
+extern char patch_window_message[200];
 extern bool patch_one_number_per_head;
 // The pixel-map grid whose heads the pixel-map grid window patches: pixel-map heads are named
 // "PixMap<grid>" after it, which ties them to that grid.
@@ -20,8 +20,8 @@ int patch_virtual_dimmer_head(uint32_t start, Personality* p, uint32_t head_numb
 // names, inverts or swaps the head's channels after patch_head calls it once they are set.
 void notify_head_patched(uint32_t start, Personality* p);
 // Patches n heads of the current head type; the start of the last head, 0 when it (or its extra
-// addresses) failed or the series ran out of room. Running out of room still rebuilds the indexes
-// and groups, and the heads that went in stay.
+// addresses) failed or the series ran out of room. Running out of room still rebuilds the indexes,
+// and the heads that went in stay.
 uint32_t patch_heads(uint32_t n, uint32_t start, uint32_t step, uint32_t first_number, bool search_free,
                      const char* extra_text);
 // As patch_heads, with the count, numbers and address read from the command line.

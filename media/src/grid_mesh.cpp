@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-Mesh::Mesh(uint32_t columns, uint32_t rows) : columns_(columns), rows_(rows) { resize(columns, rows); }
+Mesh::Mesh(uint32_t columns, uint32_t rows) : columns_(columns), rows_(rows) {}
 
 void Mesh::resize(uint32_t columns, uint32_t rows) {
     columns_ = columns;
@@ -13,22 +13,23 @@ void Mesh::resize(uint32_t columns, uint32_t rows) {
 }
 
 void Mesh::setRect(double x0, double y0, double width, double height) {
-    for (uint32_t i = 0; i <= columns_; ++i)
-        for (uint32_t j = 0; j <= rows_; ++j)
-            points_[i][j] = {x0 + i * width / columns_, y0 + j * height / rows_};
+    // The steps are summed in extended precision, so the far edge lands on x0 + width.
+    const long double step_x = static_cast<long double>(width) / columns_, step_y = static_cast<long double>(height) / rows_;
+    long double x = x0;
+    for (auto& column : points_) {
+        long double y = y0;
+        for (GridPoint& p : column) {
+            p = {double(x), double(y)};
+            y += step_y;
+        }
+        x += step_x;
+    }
     update();
 }
 
-bool Mesh::isRectangle(double x0, double y0, double width, double height) const {
-    for (uint32_t i = 0; i <= columns_; ++i)
-        for (uint32_t j = 0; j <= rows_; ++j) {
-            const GridPoint& p = points_[i][j];
-            if (float(p.x) != float(x0 + i * width / columns_) || float(p.y) != float(y0 + j * height / rows_)) return false;
-        }
-    return true;
-}
-
 void Mesh::update() {
+    // Nothing to build before resize has made the points and the buffer.
+    if (columns_ == 0 || triangles_.size() < size_t(columns_) * rows_ * 12 || points_.size() < columns_ + 1) return;
     float* out = triangles_.data();
     auto put = [&out](const GridPoint& p) {
         *out++ = float(p.x);

@@ -10,6 +10,7 @@ struct GridPoint {
 
 class Mesh {
 public:
+    // Columns and rows only: no points and no triangles until resize.
     Mesh(uint32_t columns, uint32_t rows);
 
     uint32_t columns() const { return columns_; }
@@ -17,10 +18,8 @@ public:
     // Sizes the triangle array for columns x rows cells and the point grid to match: points
     // that remain keep their places, new ones start at (0, 0).
     void resize(uint32_t columns, uint32_t rows);
-    // A regular grid from (x0, y0) over width x height.
+    // A regular grid from (x0, y0) over width x height, each point a step on from the last.
     void setRect(double x0, double y0, double width, double height);
-    // Whether the points, as the triangles carry them (floats), are those of that regular grid.
-    bool isRectangle(double x0, double y0, double width, double height) const;
     // Writes two triangles of 6 floats each per cell, column by column.
     void update();
 

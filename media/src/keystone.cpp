@@ -50,6 +50,7 @@ int intersect_segments(const QLineF& s1, const QLineF& s2, QPointF* at) {
 }
 
 KeystoneMesh::KeystoneMesh() : mesh_(std::make_shared<Mesh>(cells, cells)) {
+    mesh_->resize(cells, cells);
     // Until the first corners arrive: the regular grid over the whole output.
     mesh_->setRect(-1, -1, 2, 2);
 }

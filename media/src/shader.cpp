@@ -129,10 +129,12 @@ void Shader::setupMeshes(int positionLocation, int textureLocation, unsigned siz
     if (positionLocation != -1) {
         position_location_ = positionLocation;
         vertex_mesh_ = std::make_shared<Mesh>(size, size);
+        vertex_mesh_->resize(size, size);
         vertex_mesh_->setRect(-double(scale), -double(scale), 2.0 * scale, 2.0 * scale);
     }
     texture_location_ = textureLocation;
     texture_mesh_ = std::make_unique<Mesh>(size, size);
+    texture_mesh_->resize(size, size);
     texture_mesh_->setRect(0.5 - scale / 2.0, 0.5 - scale / 2.0, scale, scale);
     glBindVertexArray(vao_);
     if (vertex_mesh_) fillBuffer(buffers_[0], *vertex_mesh_, position_location_);

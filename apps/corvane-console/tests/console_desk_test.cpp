@@ -105,6 +105,8 @@
 #include "core/net/console_list.h"
 #include "console/setup/outputs_window.h"
 #include "core/show/layout_items.h"
+#include "core/show/patch_window.h"
+#include "core/show/channel_slots.h"
 #include "console/setup/file_manager.h"
 #include "core/input/command_line_messages.h"
 #include "core/files/head_library_jobs.h"
@@ -836,6 +838,38 @@ TEST_F(ConsoleDesk, ThePatchShowsItsHeadsOnItsFirstOpenAfterAStart) {
     // The first row's "Head type" cell (160 by 18 pixels): its face and "Generic Dimmer".
     EXPECT_GT(drawn, 1500) << said.substr(at, 40);
     EXPECT_GT(text, 60) << said.substr(at, 40);
+}
+
+// A show saved with its auto-virtual-dimmer option brings it back: an RGB head patched from the
+// command line after the start gets its virtual dimmer, in a show without the option it does not.
+TEST_F(ConsoleDesk, AShowsAutoVirtualDimmerOptionGivesAPatchedColourHeadItsDimmer) {
+    for (const bool option : {true, false}) {
+        SCOPED_TRACE(option ? "with the option" : "without");
+        ShowFolderSpec spec;   // the cue-cycle show
+        spec.home = home.toStdString();
+        spec.auto_virtual_dimmer = option;
+        std::string why;
+        ASSERT_TRUE(write_show_folder(spec, why)) << why;
+        std::vector<DeskStep> steps = past_the_splash();
+        steps.push_back([] {
+            current_personality = generic_rgb();
+            set_command_line_text("1@100");
+            const uint32_t at = patch_heads_from_text(0, 1);
+            const uint32_t v = at ? channel_slot_table[at].vdim_link : 0;
+            std::printf("patched %u vdim %u vdim head %u\n", at, v, v ? channel_slot_table[v].head_number : 0);
+        });
+        const std::string said = run(steps);
+        const size_t at = said.find("patched ");
+        ASSERT_NE(at, std::string::npos) << said;
+        unsigned patched = 0, vdim = 0, vdim_head = 0;
+        ASSERT_EQ(std::sscanf(said.c_str() + at, "patched %u vdim %u vdim head %u", &patched, &vdim, &vdim_head), 3)
+            << said.substr(at, 60);
+        EXPECT_EQ(patched, 100u);
+        EXPECT_EQ(vdim != 0, option) << said.substr(at, 60);
+        if (option) {
+            EXPECT_NE(vdim_head, 0u);
+        }
+    }
 }
 
 // The keyboard's Delete and Insert step the Heads view's filter bar of PATCH: All, then each

@@ -929,8 +929,9 @@ struct LinkMessage {
     std::vector<uint8_t> bytes;
 };
 std::vector<LinkMessage> link_messages(const std::string& pcap) {
-    const std::string text = run_command("tshark -r '" + pcap + "' -Y 'tcp.port == 4911 && tcp.len > 0' -T fields "
-                                         "-e ip.src -e tcp.srcport -e tcp.payload 2>/dev/null");
+    // A segment sent again (a loaded machine's late acknowledgement) holds bytes the stream already has.
+    const std::string text = run_command("tshark -r '" + pcap + "' -Y 'tcp.port == 4911 && tcp.len > 0 && !tcp.analysis.retransmission' "
+                                         "-T fields -e ip.src -e tcp.srcport -e tcp.payload 2>/dev/null");
     std::vector<std::pair<std::string, std::vector<uint8_t>>> streams;   // (address:port, bytes)
     std::vector<LinkMessage> messages;
     std::stringstream lines(text);
@@ -943,6 +944,8 @@ std::vector<LinkMessage> link_messages(const std::string& pcap) {
         for (size_t i = 0; i + 1 < payload.size(); i += 2) at->second.push_back(uint8_t(std::stoi(payload.substr(i, 2), nullptr, 16)));
         // Whole messages leave the stream as they complete.
         std::vector<uint8_t>& b = at->second;
+        // A segment the capture missed leaves the stream mid-message: the next header starts it again.
+        while (b.size() >= comms_header_size && !comms_header_valid(b.data(), 1u << 24)) b.erase(b.begin());
         while (b.size() >= comms_header_size && comms_header_valid(b.data(), 1u << 24) && b.size() >= comms_header_length(b.data())) {
             const uint32_t n = comms_header_length(b.data());
             messages.push_back({from, std::vector<uint8_t>(b.begin(), b.begin() + n)});

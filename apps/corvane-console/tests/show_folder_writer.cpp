@@ -18,6 +18,7 @@
 #include "core/input/setup_options.h"
 #include "core/output/universe_settings.h"
 #include "core/show/cue_table.h"
+#include "core/show/dimmer_curves.h"
 #include "core/programmer/palette_table.h"
 #include "core/show/fx_table.h"
 #include "core/show/page_table.h"
@@ -661,8 +662,11 @@ bool write_show_folder(const ShowFolderSpec& spec, std::string& why) {
         for (uint32_t start = 513, head = 201; built && start <= 1024; start += 16, ++head) built = patch(start, head, pack, why);
     }
     rebuild_patch_indexes();
+    show_auto_virtual_dimmer = spec.auto_virtual_dimmer;
     const std::string show = show_folder_show_path(spec);
-    if (built && save_show_file(show.c_str(), 0) != 1) {
+    const bool saved = built && save_show_file(show.c_str(), 0) == 1;
+    show_auto_virtual_dimmer = false;
+    if (built && !saved) {
         why = "save_show_file failed for " + show;
         built = false;
     }

@@ -114,6 +114,8 @@ struct ShowFolderSpec {
     std::vector<std::pair<uint32_t, std::string>> setup_texts;
     // The MIDI input device the settings remember (empty: none).
     std::string midi_input_device;
+    // The show's auto-virtual-dimmer option: colour heads patched in it get their virtual dimmer.
+    bool auto_virtual_dimmer = false;
     // Also saves the show as <name>.sbk, the autosave a previous run would have left.
     bool with_autosave_copy = false;
     // Also leaves show/playbackstatus.dat with PB1 active, stamped now by the machine's clock: what

@@ -211,6 +211,31 @@ TEST_F(CueWindow, TheTitleHidesTheCueNumberWithTheSetupOption) {
     reset_setup_values();
 }
 
+// A cue the table holds under another number than its own is no longer the cue it names: the
+// title gives only the stack's step, or nothing without one.
+TEST_F(CueWindow, TheTitleOfACueTheTableNoLongerHoldsUnderItsNumberNamesOnlyTheStep) {
+    Cue* c = make_cue(1, "Front", {{dimmer, 1}});
+    CueStack* s = hold_stack({1});
+    open_window(cw);
+    c->number = 7;
+    struct Case {
+        const char* step_text;
+        bool stack;
+        const char* title;
+    } cases[] = {
+        {"", true, "CUE (CS1 Cue id 1.00)"},
+        {"Opening", true, "CUE (CS1 Cue id 1.00 Opening)"},
+        {"", false, "CUE"},
+    };
+    for (const Case& k : cases) {
+        std::snprintf(s->steps[0].text, sizeof s->steps[0].text, "%s", k.step_text);
+        cue_window_show_cue(1, k.stack ? s : nullptr, 0, 0);
+        EXPECT_EQ(title(cw), k.title) << k.step_text << (k.stack ? " with the stack" : " without a stack");
+    }
+    c->number = 1;
+    EXPECT_EQ(title(cw), "CUE (Q1: Front)");
+}
+
 TEST_F(CueWindow, SetOnALevelStoresItInTheCue) {
     struct Case {
         uint32_t channel;
@@ -740,6 +765,22 @@ TEST_F(CueWindow, RowsFollowTheHeadOrderAndARangeRemoveTakesEveryLevelOfIt) {
     EXPECT_EQ(c->entries[0].channel, spot + 1);
 }
 
+TEST_F(CueWindow, WithoutTheHeadOrderTheRowsFollowTheCuesEntries) {
+    make_cue(1, "Back", {{spot, 127}, {spot + 1, 9}, {dimmer, 255}});
+    hold_stack({1});
+    open_window(cw);
+    uint32_t* order = patched_channel_order;
+    patched_channel_order = nullptr;
+    title(cw);
+    const uint32_t rows = console_window(cw)->rows;
+    const std::string first = cell(cw, 0, 2), second = cell(cw, 1, 2), red = cell(cw, 0, column_of(red_attribute));
+    patched_channel_order = order;
+    ASSERT_EQ(rows, 2u) << "one row per run of a head's entries";
+    EXPECT_EQ(first, "2") << "the spot, first in the cue, before head 1";
+    EXPECT_EQ(second, "1");
+    EXPECT_EQ(red, "009");
+}
+
 TEST_F(CueWindow, RemoveTakesALevelAndItsFineChannelOrAnOwnTimeOutOfTheCue) {
     constexpr uint32_t mover = 20;   // intensity, red and red's fine channel
     patch(mover, 3, make_type("Mover", {0, int(red_attribute), 17}));
@@ -1134,10 +1175,13 @@ TEST_F(CueWindow, EncoderButtonsStepToggleOrTakeTheTypedValueAndTheLegendsShowTh
     press_button(cw, 403);   // zero size on
     EXPECT_TRUE(fx->options & 0x4);
     EXPECT_EQ(encoder_legend(403), "FX|Size|100% (0 size)");
+    ASSERT_GT(fx->channel_count, 0u);
+    fx->channels[0].options &= uint16_t(~fx_entry_zero_size);   // the head's own zero size, off
     type_text("50");
     command_mode = mode_set;
     press_button(cw, 403);
     EXPECT_EQ(fx->size, 128);
+    EXPECT_EQ(fx->channels[0].options & fx_entry_zero_size, 0) << "a typed size changes the size only";
     EXPECT_EQ(command_mode, 0) << "the typed SET ends";
     press_button(cw, 407);
     EXPECT_EQ(fx->period_ms, 2000u);

@@ -1,7 +1,7 @@
-// What the dialog entries of the menus do with the answer: a copy of the show is written only
-// into the show folder under a checked name, the explorer opens the data folder's own show
-// folder, and head files are copied into the heads folder without replacing one of the same name,
-// in one background queue after which the head index is rebuilt once.
+// What the dialog entries of the menus do with the answer: a copy of the show is written at the
+// chosen path with the show extension, the explorer opens the data folder's own show folder, and
+// head files are copied into the heads folder under their own names, in one background queue
+// after which the head index is rebuilt once.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -85,51 +85,34 @@ protected:
 
 }  // namespace
 
-TEST_F(MenuDialogsTest, ACopyIsSavedInTheShowFolderWithTheShowExtension) {
-    struct Case {
-        const char* chosen;
-        const char* written;
-    } cases[] = {
-        {"copy", "copy.shw"},
-        {"other.txt", "other.shw"},
-        {"night.show.bak", "night_show.shw"},   // the name's own dots do not reach the path
-    };
-    for (const Case& c : cases) {
-        ASSERT_TRUE(save_show_copy_to(show + "/" + c.chosen)) << c.chosen;
-        EXPECT_TRUE(QFile::exists(show + "/" + c.written)) << c.chosen;
-        EXPECT_EQ(message(), "Copy of show saved") << c.chosen;
-    }
-}
-
-TEST_F(MenuDialogsTest, APathOutsideTheShowFolderOrAnUnfitNameIsRefusedWithItsReason) {
-    QDir(data.path()).mkpath("show/sub");
-    // The copy's whole path, "<show folder>/<name>.shw", fits a show path of 159 bytes.
-    const int longest = 159 - int(std::strlen(show_dir_path())) - int(std::strlen("/.shw"));
-    ASSERT_TRUE(QFile::link(outside.path(), show + "/elsewhere"));
+TEST_F(MenuDialogsTest, ACopyIsSavedAtTheChosenPathWithTheShowExtension) {
+    QDir(outside.path()).mkpath("dir.d");
     struct Case {
         QString chosen;
-        const char* reason;
+        QString written;
     } cases[] = {
-        {outside.path() + "/copy", "A copy of the show is saved in the show folder only"},
-        {data.path() + "/copy", "A copy of the show is saved in the show folder only"},
-        {show + "/sub/copy", "A copy of the show is saved in the show folder only"},
-        {show + "/elsewhere/copy", "A copy of the show is saved in the show folder only"},
-        {show + "/../../copy", "A copy of the show is saved in the show folder only"},
-        {show + "/.shw", "Not a valid name for a show copy"},
-        {show + "/bad\x01name", "Not a valid name for a show copy"},
-        {show + "/" + QString(longest + 1, 'n'), "Name too long for a show copy"},
-        {QString(), "No name chosen for the copy"},
+        {show + "/copy", show + "/copy.shw"},
+        {show + "/other.txt", show + "/other.shw"},
+        {outside.path() + "/night.show.bak", outside.path() + "/night.show.shw"},
+        {outside.path() + "/dir.d/copy", outside.path() + "/dir.d/copy.shw"},   // a folder's point is no extension
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(save_show_copy_to(c.chosen)) << c.chosen.toStdString();
-        EXPECT_EQ(message(), c.reason) << c.chosen.toStdString();
+        save_show_copy_to(c.chosen);
+        EXPECT_TRUE(QFile::exists(c.written)) << c.chosen.toStdString();
+        EXPECT_EQ(message(), "Copy of show saved") << c.chosen.toStdString();
     }
+    EXPECT_FALSE(QFile::exists(outside.path() + "/dir.shw"));
+}
+
+TEST_F(MenuDialogsTest, ACopyPathTheShowPathCannotHoldIsNotSaved) {
+    // 159 bytes hold the path with its ".shw"; one more would cut it into another name.
+    const QString fits = outside.path() + "/" + QString(155 - outside.path().size() - 1, 'n');
+    const QString too_long = fits + "n";
+    save_show_copy_to(too_long);
+    EXPECT_EQ(message(), "Unable to save");
     EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files), QStringList());
-    EXPECT_EQ(QDir(show).entryList(QDir::Files), QStringList());
-    EXPECT_EQ(QDir(data.path()).entryList(QDir::Files), QStringList());
-    // The longest name that fits is taken.
-    EXPECT_TRUE(save_show_copy_to(show + "/" + QString(longest, 'n')));
-    EXPECT_TRUE(QFile::exists(show + "/" + QString(longest, 'n') + ".shw"));
+    save_show_copy_to(fits);
+    EXPECT_TRUE(QFile::exists(fits + ".shw"));
 }
 
 TEST_F(MenuDialogsTest, TheExplorerOpensTheDataFoldersShowFolderWhateverTheShowFolderSetting) {
@@ -150,21 +133,24 @@ TEST_F(MenuDialogsTest, TheAboutBoxNamesTheProgramInBoldWithItsVersion) {
     EXPECT_EQ(about_box_text(), "<b>Corvane</b> v1.8.0.5");
 }
 
-TEST_F(MenuDialogsTest, HeadFilesAreCopiedIntoTheHeadsFolderAndAFileOfTheSameNameIsKept) {
+TEST_F(MenuDialogsTest, HeadFilesAreCopiedIntoTheHeadsFolderUnderTheirOwnNames) {
     QDir(data.path()).mkpath("show/heads");
     write(show + "/heads/taken.hed", "old");
     write(outside.path() + "/taken.hed", "new");
     write(outside.path() + "/fresh.hed", "fresh");
     write(outside.path() + "/notes.txt", "text");
-    const QStringList copied = install_head_files({outside.path() + "/fresh.hed", outside.path() + "/taken.hed",
-                                                   outside.path() + "/notes.txt", outside.path() + "/missing.hed"});
-    EXPECT_EQ(copied, QStringList{outside.path() + "/fresh.hed"});
+    const QStringList chosen{outside.path() + "/fresh.hed", outside.path() + "/taken.hed", outside.path() + "/notes.txt"};
+    EXPECT_EQ(install_head_files(chosen), chosen);
     ASSERT_TRUE(imported());
-    QFile fresh(show + "/heads/fresh.hed"), taken(show + "/heads/taken.hed");
-    ASSERT_TRUE(fresh.open(QIODevice::ReadOnly) && taken.open(QIODevice::ReadOnly));
-    EXPECT_EQ(fresh.readAll(), "fresh");
-    EXPECT_EQ(taken.readAll(), "old");
-    EXPECT_FALSE(QFile::exists(show + "/heads/notes.txt"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"fresh.hed", "fresh"}, {"taken.hed", "new"}, {"notes.txt", "text"}};
+    for (const Case& c : cases) {
+        QFile f(show + "/heads/" + c.name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_EQ(f.readAll(), c.bytes) << c.name;
+    }
     EXPECT_TRUE(line.said("Heads imported successfully")) << "the copy's completion on the command line";
 }
 
@@ -186,12 +172,4 @@ TEST_F(MenuDialogsTest, ThreeHeadFilesGoThroughOneQueueThenOneIndexRebuild) {
                                                   "Copying b.hed to heads folder: 2/3 0%",
                                                   "Copying a.hed to heads folder: 3/3 0%"}));
     EXPECT_EQ(watched, std::vector<std::string>{"Please wait for the index to be recreated..."});
-}
-
-TEST_F(MenuDialogsTest, AHeadFileOfATakenNameSaysSo) {
-    QDir(data.path()).mkpath("show/heads");
-    write(show + "/heads/taken.hed", "old");
-    write(outside.path() + "/taken.hed", "new");
-    EXPECT_TRUE(install_head_files({outside.path() + "/taken.hed"}).isEmpty());
-    EXPECT_EQ(message(), "A head file taken.hed is in the heads folder already, not replaced");
 }

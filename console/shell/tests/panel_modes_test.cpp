@@ -133,8 +133,10 @@ TEST_F(PanelModesTest, LeavingWingModeGivesTheOperatorsColourSchemeBack) {
     EXPECT_EQ(current_colour_scheme, 3);
     EXPECT_EQ(soft_button_count, 16);
     EXPECT_EQ(soft_button_bank_count, 16);
-    set_panel_mode(18);   // from one wing mode to another: still the wing scheme
+    set_setup_value(opt_colour_scheme, 2);
+    set_panel_mode(18);   // from one wing mode to another: still the wing scheme, its setting too
     EXPECT_EQ(current_colour_scheme, 3);
+    EXPECT_EQ(setup_value(opt_colour_scheme), 3u);
     set_panel_mode(12);
     EXPECT_EQ(panel_state.wing_mode, 0);
     EXPECT_EQ(current_colour_scheme, 5);

@@ -11,6 +11,7 @@
 #include "core/input/wing_sections.h"
 #include "core/engine/engine_source_slots.h"
 #include "core/show/cue_table.h"
+#include "core/show/dimmer_curves.h"
 #include "core/show/group_seam.h"
 #include "core/show/programmer_seam.h"
 #include "core/programmer/cue_stack_edit.h"
@@ -85,6 +86,28 @@ protected:
         return text + ";";
     }
 };
+
+// The show's auto-virtual-dimmer option travels in the patch behaviour word (field 148) beside the
+// word's other bits; a show whose word lacks it turns it off.
+TEST_F(OptionsRecordTest, TheShowCarriesItsAutoVirtualDimmerOption) {
+    show_auto_virtual_dimmer = true;
+    options_record_state.words[148] = 0x300;
+    const std::string on = write();
+    EXPECT_NE(on.find(",00010300,"), std::string::npos) << on;
+    show_auto_virtual_dimmer = false;
+    options_record_state.words[148] = 0;
+    read(on);
+    EXPECT_TRUE(show_auto_virtual_dimmer);
+    EXPECT_EQ(options_record_state.words[148] & 0x300, 0x300u);
+    show_auto_virtual_dimmer = false;
+    const std::string off = write();
+    show_auto_virtual_dimmer = true;
+    read(off);
+    EXPECT_FALSE(show_auto_virtual_dimmer);
+    show_auto_virtual_dimmer = true;
+    read(record_of(0x80, 0x80));  // a record from before the word: the option is off
+    EXPECT_FALSE(show_auto_virtual_dimmer);
+}
 
 TEST_F(OptionsRecordTest, WrittenRecordReadsBackUnchanged) {
     set("Programmer tracking", 1);
@@ -267,25 +290,26 @@ TEST_F(OptionsRecordTest, TheEngineSourceRowsAreWrittenFromTheEngineSlots) {
 }
 
 TEST_F(OptionsRecordTest, ThePatchWordDecidesWhetherPatchingBuildsHeadTypeGroups) {
+    // The low two bits are the patch window's "All" and "Group" options; its other options stay.
     struct Case {
         uint32_t word;
-        bool groups;
+        uint16_t group_options;
     };
-    const Case cases[] = {{0x0, false}, {0x1, true}, {0x2, true}, {0x3, true}, {0x104, false}, {0x105, true}};
+    const Case cases[] = {{0x0, 0}, {0x1, 1}, {0x2, 2}, {0x3, 3}, {0x104, 0}, {0x105, 1}};
     for (const Case& c : cases) {
-        patch_window_options.auto_head_type_groups = !c.groups;
+        patch_window_options.auto_palettes = uint16_t(0x10 | (~c.group_options & 3));
         read(typed_options_record({{148, c.word}}));
-        EXPECT_EQ(patch_window_options.auto_head_type_groups, c.groups) << c.word;
+        EXPECT_EQ(patch_window_options.auto_palettes, 0x10 | c.group_options) << c.word;
+        EXPECT_EQ(auto_head_type_groups_on(), c.group_options != 0) << c.word;
         char written[16];
         std::snprintf(written, sizeof written, "%08x", unsigned(c.word));
         EXPECT_EQ(option_field_texts(write())[148], written) << c.word;
     }
     // Switched off in the patch window, the next save clears the two bits and keeps the rest.
-    patch_window_options.auto_head_type_groups = false;
+    patch_window_options.auto_palettes = 0x10;
     EXPECT_EQ(option_field_texts(write())[148], "00000104");
-    patch_window_options.auto_head_type_groups = true;
     read(typed_options_record({{148, 0x100}}));
-    patch_window_options.auto_head_type_groups = true;
+    patch_window_options.auto_palettes = 0x11;
     EXPECT_EQ(option_field_texts(write())[148], "00000101");
 }
 

@@ -184,6 +184,30 @@ TEST_F(MultiHeadConversion, BaseChannelsWithACompanionTypeWriteOutAndComeBackWit
     }
 }
 
+// A refusal sets the command line's message, which the line repaints at its next check and
+// keeps highlighted from the refusal on.
+TEST_F(MultiHeadConversion, RefusalsSetTheCommandLineMessage) {
+    Personality* plain = head({0, 6}, 0);
+    take_command_line_repaint_request();
+    EXPECT_EQ(convert_multi_to_duplicate(plain), 0);
+    const CommandLineMessage m = current_command_line_message();
+    EXPECT_EQ(m.text, "Personality not a multi element head");
+    EXPECT_TRUE(m.error);
+    EXPECT_NE(m.error_expiry, 0u);
+    EXPECT_TRUE(take_command_line_repaint_request());
+}
+
+// A repeated-elements head without channels has nothing to write out: it becomes a duplicated
+// head without a word.
+TEST_F(MultiHeadConversion, AnEmptyRepeatedHeadBecomesAnEmptyDuplicatedHead) {
+    Personality* p = head({}, person_repeat);
+    p->element_count = 4;
+    EXPECT_EQ(convert_multi_to_duplicate(p), 1);
+    EXPECT_EQ(p->options & (person_repeat | person_duplicate), person_duplicate);
+    EXPECT_EQ(p->channel_count, 0);
+    EXPECT_TRUE(recent_command_line_messages().empty());
+}
+
 TEST_F(MultiHeadConversion, UnsoundHeadsAreRefusedAndLeftAsTheyWere) {
     Personality* plain = head({0, 6}, 0);
     EXPECT_EQ(convert_multi_to_duplicate(plain), 0);

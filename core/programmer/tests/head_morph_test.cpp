@@ -59,6 +59,10 @@ TEST_F(HeadMorph, WheelHeadBecomesMixingHeadWithItsProgrammingGroupAndPlace) {
     // The larger head needs channel 4: the dimmer there is patched, so the new head stays aside.
     ASSERT_EQ(morph_head(1), 1);
     EXPECT_EQ(last_message(), "Head does not fit - unpatching");
+    // The head's own fit check at the old address told why.
+    const auto messages = recent_command_line_messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[messages.size() - 2].text, "Channel already in use");
     EXPECT_EQ(at(1).personality, nullptr);
     const uint32_t start = 6;
     EXPECT_EQ(at(start).personality, mix);

@@ -48,6 +48,19 @@ TEST_F(Levels, SingleDigitMeansTens) {
     EXPECT_EQ(level(4), 255);
 }
 
+// Typed head numbers run to 65025, but the levels reach heads numbered up to 65024 only, as in
+// DMX-address mode.
+TEST_F(Levels, TheLastHeadNumberTakesNoTypedLevel) {
+    Personality* d = generic_dimmer();
+    patch_personality_at(10, 65024, d, "Dimmer");
+    patch_personality_at(11, 65025, d, "Dimmer");
+    rebuild_patch_indexes();
+    EXPECT_EQ(run("65024>65025@50"), 1);
+    EXPECT_EQ(level(10), 127);
+    EXPECT_FALSE(programmer_entry(11).in_use);
+    EXPECT_EQ(level(11), 0);
+}
+
 TEST_F(Levels, RelativeLevelsOnTheSelection) {
     select_head_by_number(1);
     select_head_by_number(2);

@@ -190,6 +190,54 @@ TEST_F(HeadMoves, FxOnGroupsAreLeftAlone) {
     free_fx_instance(fx);
 }
 
+// A head type without channels has nothing to copy: the copy only rebuilds the indexes.
+TEST_F(HeadMoves, AHeadOfNoChannelsCopiesNothing) {
+    Personality* empty = make_type("Empty", {});
+    at(10).personality = empty;
+    at(10).head_offset = 0;
+    ASSERT_EQ(copy_head_to_address(10, 20), 1);
+    EXPECT_EQ(at(20).personality, nullptr);
+    EXPECT_EQ(empty->usage_count, 0u);
+    at(10).personality = nullptr;
+}
+
+// An FX instance with a step area takes a new channel like any other: the larger instance keeps
+// the area, the pairs and the members it had.
+TEST_F(HeadMoves, FxWithAStepAreaTakesNewChannels) {
+    FxInstance* fx = new_fx_instance(1, 3, 2, 1);
+    ASSERT_NE(fx, nullptr);
+    fx->channels[0].channel = 3;
+    for (uint8_t i = 0; i < 6; ++i) fx->area[i] = uint8_t(10 + i);
+    fx->pairs[0] = 77;
+    fx->pairs[1] = 88;
+    const FxChannelEntry entry = fx->channels[0];
+    ASSERT_EQ(set_fx_instance_channel(7, &entry, &fx), 1);
+    ASSERT_EQ(fx->channel_count, 2u);
+    EXPECT_EQ(fx->channels[0].channel, 3u);
+    EXPECT_EQ(fx->channels[1].channel, 7u);
+    ASSERT_NE(fx->area, nullptr);
+    EXPECT_EQ(fx->area_columns, 2u);
+    EXPECT_EQ(fx->area_width, 3u);
+    for (uint8_t i = 0; i < 6; ++i) EXPECT_EQ(fx->area[i], 10 + i) << int(i);
+    EXPECT_EQ(fx->pairs[0], 77u);
+    EXPECT_EQ(fx->pairs[1], 88u);
+    ASSERT_EQ(copy_fx_instance_channel(3, 9, &fx, false), 1);
+    EXPECT_EQ(fx->channel_count, 3u);
+    EXPECT_EQ(fx->area[5], 15);
+    free_fx_instance(fx);
+}
+
+// The Capture visualiser hears that the head leaves and is patched again at its new channels.
+TEST_F(HeadMoves, TheCaptureLinkHearsOfTheMovedHead) {
+    patch(1, 4, big);
+    vis_patch_mode = 4;
+    show_link_calls.capture_patched.clear();
+    ASSERT_EQ(move_head_to_address(1, 40, true), 1);
+    vis_patch_mode = 0;
+    EXPECT_EQ(at(40).personality, big);
+    EXPECT_EQ(show_link_calls.capture_patched, std::vector<uint32_t>{40});
+}
+
 TEST_F(HeadMoves, CopiedSlotShiftsItsLinks) {
     patch(1, 1, big);
     at(2).fine_link = 3;

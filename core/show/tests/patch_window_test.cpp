@@ -10,6 +10,7 @@
 #include "core/programmer/panel_channel_values.h"
 
 #include "core/heads/head_index.h"
+#include "core/show/dimmer_curves.h"
 #include "core/show/head_file_seam.h"
 #include "core/show/media_server_seam.h"
 #include "core/show/patch_window.h"
@@ -57,16 +58,97 @@ TEST_F(PatchWindow, TheatreSyntaxReadsTheHeadNumber) {
     EXPECT_EQ(at(513).head_number, 10u);
 }
 
-TEST_F(PatchWindow, RunningOutOfRoomStillFinishesTheSeries) {
-    patch_window_options.auto_head_type_groups = true;
+TEST_F(PatchWindow, RunningOutOfRoomKeepsTheHeadsThatWentIn) {
+    patch_window_options.auto_palettes = 2;  // "Group": the head-type groups of a finished series
+    patch_one_number_per_head = true;
     ASSERT_EQ(run("5@2-510"), 0u);
     EXPECT_EQ(last_message(), "No room to patch heads");
     EXPECT_EQ(at(1024).personality, generic_dimmer());
     EXPECT_NE(head_number_index[at(1024).head_number], 0u);  // the indexes were rebuilt
+    EXPECT_FALSE(patch_one_number_per_head);                 // the choice lasts for one series
     bool group = false;
-    for (uint32_t n = 1; n <= 10; ++n) group |= group_at(n) && group_at(n)->member_count == 3;
-    EXPECT_TRUE(group);
-    patch_window_options.auto_head_type_groups = false;
+    for (uint32_t n = 1; n <= 10; ++n) group |= group_at(n) != nullptr;
+    EXPECT_FALSE(group);  // a series that ran out of room makes no groups
+    patch_window_options.auto_palettes = 0;
+}
+
+// Bits 0x1 ("All") and 0x2 ("Group") of the automatic options build the head-type groups after a
+// series; the other palette bits do not.
+TEST_F(PatchWindow, AutomaticOptionsBuildTheHeadTypeGroups) {
+    struct Case {
+        uint16_t options;
+        bool groups;
+    } cases[] = {{0, false}, {1, true}, {2, true}, {4, false}};
+    for (const Case& c : cases) {
+        reset(2);
+        current_personality = nullptr;
+        patch_window_options.auto_palettes = c.options;
+        ASSERT_EQ(run("3@1"), 3u) << c.options;
+        bool group = false;
+        for (uint32_t n = 1; n <= 10; ++n) group |= group_at(n) && group_at(n)->member_count == 3;
+        EXPECT_EQ(group, c.groups) << c.options;
+    }
+    patch_window_options.auto_palettes = 0;
+}
+
+// The show's auto-virtual-dimmer option gives a colour-mixing head without intensity (Cyan,
+// Magenta and Yellow channels) its virtual dimmer when it is patched; a head type that asks for
+// one always gets it.
+TEST_F(PatchWindow, ColourHeadsGetTheirVirtualDimmerWhenTheShowAsks) {
+    struct Case {
+        bool option;
+        std::initializer_list<int> attributes;
+        bool type_asks;
+        bool vdim;
+    } cases[] = {
+        {false, {16, 17, 18}, false, false}, {true, {16, 17, 18}, false, true}, {true, {16, 17}, false, false},
+        {true, {0, 16, 17, 18}, false, false}, {false, {16, 17}, true, true},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        reset(2);
+        show_auto_virtual_dimmer = c.option;
+        Personality* wash = make_type("Wash", c.attributes);
+        if (c.type_asks) wash->options2 |= person2_virtual_dimmer;
+        current_personality = wash;
+        ASSERT_EQ(patch_heads(1, 1, 0, 5, false, nullptr), 1u) << i;
+        const uint32_t colour = c.attributes.size() == 4 ? 2 : 1;
+        const uint32_t v = at(colour).vdim_link;
+        EXPECT_EQ(v != 0, c.vdim) << i;
+        if (v) {
+            EXPECT_EQ(at(v).head_number, 5u) << i;
+        }
+        ++i;
+    }
+    show_auto_virtual_dimmer = false;
+    current_personality = nullptr;
+}
+
+// A colour head whose virtual dimmer finds no free channel is still a patched head of the series.
+TEST_F(PatchWindow, AColourHeadWithoutRoomForItsVirtualDimmerStaysPatched) {
+    reset(1);
+    Personality* d = generic_dimmer();
+    for (uint32_t ch = 4; ch <= 512; ++ch) patch_personality_at(ch, ch, d, "Dimmer");
+    Personality* wash = make_type("Wash", {16, 17, 18});
+    wash->options2 |= person2_virtual_dimmer;
+    current_personality = wash;
+    EXPECT_EQ(patch_heads(1, 1, 0, 1000, false, nullptr), 1u);
+    EXPECT_EQ(at(1).personality, wash);
+    EXPECT_EQ(at(1).vdim_link, 0u);
+    EXPECT_EQ(count_selected_heads(), 1u);
+    current_personality = nullptr;
+}
+
+// The message names the head type's whole file name, however long its maker, name and mode are.
+TEST_F(PatchWindow, ThePatchedMessageHoldsTheWholeFileName) {
+    Personality* p = make_type("Fifteen letters", {0});
+    const std::string maker(49, 'M'), mode(49, 'o');
+    std::snprintf(p->manufacturer, sizeof p->manufacturer, "%s", maker.c_str());
+    std::snprintf(p->mode, sizeof p->mode, "%s", mode.c_str());
+    current_personality = p;
+    ASSERT_EQ(patch_heads(1, 1, 0, 1, false, nullptr), 1u);
+    EXPECT_EQ(std::string(patch_window_message), "Patched 1 " + maker + "_Fifteen letters_" + mode + ".hed");
+    current_personality = nullptr;
 }
 
 // A long series holds the GUI thread: its start and every hundredth head are drawn at once, and

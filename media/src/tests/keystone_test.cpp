@@ -141,17 +141,22 @@ TEST(KeystoneQuad, EachCornerOfTheUnitSquarePassesAndOfAMirroredOneFails) {
 
 TEST(VertexMesh, ACellIsTwoTrianglesAndGrowingKeepsThePoints) {
     Mesh one(1, 1);
+    EXPECT_EQ(one.triangleBytes(), 0) << "no buffer before resize";
+    one.setRect(-1, -1, 2, 2);   // nothing to place yet
+    one.resize(1, 1);
     one.setRect(-1, -1, 2, 2);
     const float expected[12] = {-1, -1, -1, 1, 1, -1, 1, -1, -1, 1, 1, 1};
     for (int k = 0; k < 12; ++k) EXPECT_EQ(one.triangles()[k], expected[k]) << k;
 
     Mesh two(2, 1);
+    two.resize(2, 1);
     two.setRect(0, 0, 1, 1);
     EXPECT_EQ(two.point(1, 0).x, 0.5);
     EXPECT_EQ(two.point(2, 1).x, 1.0);
     EXPECT_EQ(two.triangles()[4], 0.5f);   // the first cell is the left half
 
     Mesh grown(2, 2);
+    grown.resize(2, 2);
     grown.setRect(0, 0, 2, 2);
     grown.resize(3, 3);
     EXPECT_EQ(grown.columns(), 3u);

@@ -182,6 +182,7 @@ TEST(OutputFold, AnOutputThroughTheKeystoneMeshIsDrawnOntoTheWindow) {
     window.connectOutput();
     window.setEnabled(true);
     auto mesh = std::make_shared<Mesh>(32, 32);
+    mesh->resize(32, 32);
     mesh->setRect(-1, -1, 2, 2);
     window.outputLayer()->setVertexMesh(mesh);
 
