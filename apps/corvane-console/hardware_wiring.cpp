@@ -101,16 +101,14 @@ void connect_panel_links() {
 }
 
 // Scene setters and the wand read the network and wing settings afresh on every pass; a wing of
-// remote panels owns the six addresses from the remote start ID set in SETUP, and without one
-// wing e owns the addresses 6e + 1 to 6e + 6.
+// remote panels owns the six addresses from the remote start ID set in SETUP.
 int run_scene_setter_stage() {
     SceneSetterSettings& s = scene_setter_settings;
     s.own_address = setup_value(opt_ip_address);
     s.subnet_mask = setup_value(opt_subnet_mask);
     for (int e = 0; e < 8; ++e) {
         s.wing_flags[e] = uint16_t(wing_setup_word[e]);
-        const uint16_t first = wing_remote_start_id(e);
-        s.wing_base[e] = first ? first : uint16_t(6 * e + 1);
+        s.wing_base[e] = wing_remote_start_id(e);
     }
     // While SETUP holds the remote panels in address mode a device's address is its slot.
     s.fixed_addresses = setup_state.remote_address_mode;

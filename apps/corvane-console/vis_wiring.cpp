@@ -65,7 +65,7 @@ void apply_focus_entries(const FocusEntry* entries, uint32_t count) {
     list.reserve(count);
     for (uint32_t i = 0; i < count; ++i) list.push_back({entries[i].channel, entries[i].value, 0, 0});
     Palette object = selection_object(list.data(), uint32_t(list.size()));
-    apply_palette_object(object);
+    apply_palette_object(&object);
 }
 
 // The focus line travels between the visualiser and the linked consoles.

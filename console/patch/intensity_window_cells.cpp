@@ -177,7 +177,7 @@ int select_intensity_palette(int window, uint32_t item) {
         if (again && w->cursor < palette_window_items) {
             select_heads_in_palette(palette_reference(palette_item_id(*kind, w->cursor)));
         } else {
-            apply_palette_to_selected_heads(palette_reference(id), all_attributes, false, nullptr, nullptr);
+            apply_palette_to_selected_heads(palette_reference(id), all_attributes, false, nullptr);
             show_palette_in_view(id);
         }
     }
@@ -199,7 +199,7 @@ int include_intensity_palette(int window) {
     update_pending.palette = id;
     if (setup_value(select_heads_on_include_option)) select_heads_in_palette(palette_reference(id));
     if (const Palette* p = palette_of_item(*kind, w->cursor))
-        apply_palette_to_selected_heads(palette_reference(id), programmer_filter_mask(), false, p, nullptr);
+        apply_palette_to_selected_heads(palette_reference(id), programmer_filter_mask(), false, p);
     show_palette_in_view(id);
     intensity_soft_buttons(window);
     mark_data_windows_dirty();

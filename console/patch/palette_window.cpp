@@ -74,20 +74,6 @@ bool palette_view_shown(int id) {
     return k && w && (w->view & 0xff) == k->palettes_view;
 }
 
-void palette_contents_text(char* out, size_t size, const Palette* p) {
-    if (!out || !size) return;
-    out[0] = 0;
-    if (!p) return;
-    const bool linked = [p] {
-        for (uint32_t i = 0; i < p->entry_count; ++i)
-            if (p->entries[i].reference & palette_reference_bit) return true;
-        return false;
-    }();
-    auto holds = [p](int type) { return (p->attribute_mask & palette_type_attributes(type)) != 0; };
-    std::snprintf(out, size, "%s%s%s%s%s", holds(1) ? "I" : "", holds(2) ? "P" : "", holds(3) ? "C" : "",
-                  holds(4) ? "B" : "", linked ? "L" : "");
-}
-
 PaletteWindowState& palette_window_state(int id) {
     const int k = kind_index(id);
     return states[k < 0 ? 0 : k];
@@ -136,7 +122,7 @@ void palette_cell_text(int id, uint32_t item, WindowCell* cell) {
     const Palette* p = palette_of_item(*kind, item);
     if (!p) return;
     std::snprintf(cell->text2, sizeof cell->text2, "%.15s", p->name[0] ? p->name : "---");
-    palette_contents_text(cell->text3, sizeof cell->text3, p);
+    format_palette_attribute_letters(cell->text3, p);
     const ChannelSlot* head = palette_current_head(id);
     if (!head) return;
     // Off while a selected channel has a value in the palette, on while the current head refers to it.

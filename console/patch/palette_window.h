@@ -42,8 +42,6 @@ uint16_t palette_item_id(const PaletteKind& kind, uint32_t item);
 Palette* palette_of_item(const PaletteKind& kind, uint32_t item);
 // Whether the window shows its palettes view now.
 bool palette_view_shown(int id);
-// "I", "P", "C", "B" for the attribute kinds the palette holds, "L" when it refers to others.
-void palette_contents_text(char* out, size_t size, const Palette* palette);
 
 // Per window: the current head (first channel of the first selected, not excluded head; COLOUR
 // wants one whose type has Cyan), kept as its channel number; the first visible item the soft

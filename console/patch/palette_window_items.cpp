@@ -145,8 +145,7 @@ int palette_include_item(int id, uint32_t) {
     if (setup_value(select_heads_on_include_option)) select_heads_in_palette(palette);
     // Given as the object, the palette hands its values over without the reference.
     if (const Palette* p = palette_of_item(*kind, item)) {
-        const LevelTimes times = read_level_times();
-        apply_palette_to_selected_heads(palette, programmer_filter_mask(), false, p, &times);
+        apply_palette_to_selected_heads(palette, programmer_filter_mask(), false, p);
     }
     // UPDATE now records the programmer into this palette.
     update_pending.palette = palette_item_id(*kind, item);
@@ -161,8 +160,7 @@ int palette_include_item(int id, uint32_t) {
 int apply_palette_item(int id, uint32_t item) {
     const PaletteKind* kind = palette_kind_of_window(id);
     if (!kind || !palette_of_item(*kind, item)) return 0;
-    const LevelTimes times = read_level_times();
-    return apply_palette_to_selected_heads(reference_of(*kind, item), all_attributes, false, nullptr, &times);
+    return apply_palette_to_selected_heads(reference_of(*kind, item), all_attributes, false, nullptr);
 }
 
 int palette_select_item(int id, uint32_t item) {

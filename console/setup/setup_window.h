@@ -124,7 +124,7 @@ void set_demo_loaded_hook(void (*hook)());
 void apply_wing_entries();
 
 // The first remote panel ID of wing 0-7 as SETUP's Wings view sets it; 0 when none is set.
-uint16_t wing_remote_start_id(int wing);
+uint32_t wing_remote_start_id(int wing);
 
 // Back to the state after start (tests and a program restart).
 void reset_setup_window_state();

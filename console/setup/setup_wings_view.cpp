@@ -397,9 +397,9 @@ int wings_remove_item(uint32_t row, uint32_t column) {
     return 1;
 }
 
-uint16_t wing_remote_start_id(int wing) {
+uint32_t wing_remote_start_id(int wing) {
     if (wing < 0 || wing >= panel_wing_count || !(type_word(wing) & remote_panels)) return 0;
-    return uint16_t(entry(wing).words[word_start]);
+    return entry(wing).words[word_start];
 }
 
 void apply_wing_entries() {

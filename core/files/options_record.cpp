@@ -6,8 +6,11 @@
 #include "core/input/shell_state.h"
 #include "core/input/setup_options.h"
 #include "core/input/wing_sections.h"
+#include "core/engine/engine_source_slots.h"
 #include "core/show/cue_table.h"
 #include "core/show/dimmer_curves.h"
+#include "core/show/group_seam.h"
+#include "core/show/programmer_seam.h"
 #include "core/programmer/programmer.h"
 #include "core/programmer/programmer_services.h"
 
@@ -50,6 +53,62 @@ void set_stack_default(uint8_t field, uint32_t v) {
         d.default_words[field - first_default_word] = uint16_t(v);
     else
         d.times[default_time_index[field - first_default_time]] = uint16_t(v);
+}
+
+// The cue-stack option defaults: a second set (the current words of stacks with several cues) and
+// a first set (the words every new stack takes).
+constexpr uint32_t patch_word_auto_groups = 0x3;
+
+bool is_stack_option(uint8_t field) {
+    switch (field) {
+        case 19: case 20: case 32: case 33: case 93: case 94: case 103: case 104: case 161: case 162: return true;
+        default: return false;
+    }
+}
+uint32_t stack_option(uint8_t field) {
+    const StackDefaults& d = stack_defaults;
+    switch (field) {
+        case 19: return d.multi.step_flags;
+        case 20: return d.multi.option_a;
+        case 32: return d.single.step_flags;
+        case 33: return d.single.option_a;
+        case 93: return d.multi.option_value;
+        case 94: return d.single.option_value;
+        case 103: return d.multi.option_b;
+        case 104: return d.single.option_b;
+        case 161: return d.second_multi_b;
+        default: return d.second_single_b;
+    }
+}
+void set_stack_option(uint8_t field, uint32_t v) {
+    StackDefaults& d = stack_defaults;
+    switch (field) {
+        case 19: d.multi.step_flags = v; break;
+        case 20: d.multi.option_a = v; break;
+        case 32: d.single.step_flags = v; break;
+        case 33: d.single.option_a = v; break;
+        case 93: d.multi.option_value = uint16_t(v); break;
+        case 94: d.single.option_value = uint16_t(v); break;
+        case 103: d.multi.option_b = v; break;
+        case 104: d.single.option_b = v; break;
+        case 161: d.second_multi_b = v; break;
+        default: d.second_single_b = v; break;
+    }
+}
+
+// The patch behaviour word: its low two bits are the patch window's automatic-group options ("All",
+// "Group": patching builds the head-type groups), bit 16 the show's auto-virtual-dimmer option.
+uint32_t patch_word() {
+    uint32_t w = S.words[patch_behaviour_field] & ~(patch_word_auto_groups | patch_behaviour_auto_virtual_dimmer);
+    w |= patch_window_options.auto_palettes & patch_word_auto_groups;
+    if (show_auto_virtual_dimmer) w |= patch_behaviour_auto_virtual_dimmer;
+    return w;
+}
+void set_patch_word(uint32_t v) {
+    S.words[patch_behaviour_field] = v;
+    patch_window_options.auto_palettes =
+        uint16_t((patch_window_options.auto_palettes & ~patch_word_auto_groups) | (v & patch_word_auto_groups));
+    show_auto_virtual_dimmer = (v & patch_behaviour_auto_virtual_dimmer) != 0;
 }
 
 enum Width : uint8_t { w16, w32, w8, w_text };
@@ -253,9 +312,8 @@ uint32_t current(const OptionField& f) {
     if (f.field == 62 || f.field == 72) return 0;
     if (f.field == 31) return options_engine_rows;
     if (is_stack_default(f.field)) return stack_default(f.field);
-    if (f.field == patch_behaviour_field)
-        return (S.words[f.field] & ~patch_behaviour_auto_virtual_dimmer) |
-               (show_auto_virtual_dimmer ? patch_behaviour_auto_virtual_dimmer : 0);
+    if (is_stack_option(f.field)) return stack_option(f.field);
+    if (f.field == patch_behaviour_field) return patch_word();
     return f.option ? setup_value(option_id(f.option)) : S.words[f.field];
 }
 
@@ -274,9 +332,12 @@ void store(const OptionField& f, uint32_t v) {
         set_setup_value(option_id(f.option), v);
     else if (is_stack_default(f.field))
         set_stack_default(f.field, v);
+    else if (is_stack_option(f.field))
+        set_stack_option(f.field, v);
+    else if (f.field == patch_behaviour_field)
+        set_patch_word(v);
     else
         S.words[f.field] = v;
-    if (f.field == patch_behaviour_field) show_auto_virtual_dimmer = (v & patch_behaviour_auto_virtual_dimmer) != 0;
 }
 
 // Words A and B stand for the option words a record does not hold.
@@ -300,7 +361,6 @@ void reset_options_record_state() {
     S.words[75] = 1;
     S.words[18] = 20;
     S.words[136] = S.words[137] = 1;
-    S.words[161] = S.words[162] = 0xf00;
 }
 
 void reset_show_settings() {
@@ -361,17 +421,15 @@ int read_options_record(RecordReader& r) {
         uint32_t ms = uint32_t(double(sixteenths) * 1000 / 533.3328);
         global_stack_defaults.chase_step_ms = ms ? ms + 1 : 0;
     }
+    StackDefaults& d = stack_defaults;
     if (version <= 8) {
-        S.words[32] = S.words[19];
-        S.words[33] = S.words[20];
+        d.single.step_flags = d.multi.step_flags;
+        d.single.option_a = d.multi.option_a;
     }
-    if (version < 16) {
-        S.words[33] &= ~(1u << 14);
-        S.words[33] |= 0x10;
-        S.words[20] |= 0x10;
-    } else if (version <= 18) {
-        S.words[33] |= 0x10;
-        S.words[20] |= 0x10;
+    if (version < 16) d.single.option_a &= ~(1u << 14);
+    if (version <= 18) {
+        d.single.option_a |= 0x10;
+        d.multi.option_a |= 0x10;
     }
     // The global default step keeps no derived longest times (a stack derives its own), so the
     // read times need no recalculation here.
@@ -398,8 +456,12 @@ void write_options_record(RecordWriter& w) {
         }
     }
     show_record_printf(w, "\n");
-    for (int row = 0; row < options_engine_rows; ++row) show_record_printf(w, "0000,0000,0000,0000,0000,\n");
-    for (int row = 0; row < options_engine_rows; ++row) show_record_printf(w, "0000,0000,\n");
+    for (const EngineSourceSlot& slot : engine_source_slots) {
+        for (uint16_t word : slot.words) show_record_printf(w, "%04x,", unsigned(word));
+        show_record_printf(w, "\n");
+    }
+    for (const EngineSourceSlot& slot : engine_source_slots)
+        show_record_printf(w, "%04x,%04x,\n", unsigned(slot.further[0]), unsigned(slot.further[1]));
     show_record_printf(w, ";\n\n");
     for (uint32_t n = 1; n <= max_stored_views; ++n) write_view_record(w, n);
     for (uint32_t n = 1; n <= max_key_macros; ++n) write_key_macro_record(w, n);

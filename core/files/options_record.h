@@ -10,7 +10,8 @@ struct RecordWriter;
 constexpr int options_record_fields = 164;
 constexpr int options_engine_rows = 8;
 
-// Words of the record without a setup option or another owner, by field number; carried unchanged.
+// Words of the record without a setup option or another owner, by field number; carried unchanged
+// (field 148 also drives the patch window's head-type groups).
 struct OptionsRecordState {
     uint32_t words[options_record_fields + 1];
     uint32_t option_group[16];   // words A, B, C-L, then the four of fields 141-144

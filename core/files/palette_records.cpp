@@ -72,6 +72,7 @@ int load_palette_record(RecordReader& r, bool replacing) {
     Palette* p = read_palette_record_fields(r, id, name, count, nullptr, 0);
     if (!p) return 0;
     *slot = p;
+    rebuild_palette_channel_index(id);
     return 1;
 }
 
@@ -235,6 +236,7 @@ int load_reduced_palette_record(RecordReader& r, bool replacing, bool importing)
     Palette* p = read_reduced_palette_fields(r, id, name, count, nullptr, 0);
     if (!p) return 0;
     *slot = p;
+    rebuild_palette_channel_index(id);
     return 1;
 }
 

@@ -259,7 +259,7 @@ uint32_t record_colour_palette_cues(uint32_t page, uint32_t playback, bool clear
         if (clear_first) clear_programmer_quietly();
         select_head(test_channel);
         apply_palette_to_selected_heads(palette_reference(uint16_t(colour_palette_id | number)), ~uint64_t(0), false,
-                                        nullptr, nullptr);
+                                        nullptr);
         if (record_named_cue(find_free_cue_number(1), palette->name, playback, page)) ++made;
     }
     return made;

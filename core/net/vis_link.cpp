@@ -216,11 +216,11 @@ Palette selection_object(PaletteEntry* entries, uint32_t count) {
     return object;
 }
 
-void apply_palette_object(Palette& object) {
-    if (object.entry_count == 0 || !object.entries) return;
-    std::stable_sort(object.entries, object.entries + object.entry_count,
+int apply_palette_object(Palette* object) {
+    if (!object || object->entry_count == 0 || !object->entries) return 0;
+    std::stable_sort(object->entries, object->entries + object->entry_count,
                      [](const PaletteEntry& a, const PaletteEntry& b) { return a.channel < b.channel; });
-    apply_palette_to_selected_heads(object.id, ~uint64_t(0), false, &object, nullptr);
+    return apply_palette_to_selected_heads(object->id, palette_type_attributes(2), false, object);
 }
 
 void handle_selection_object(const uint8_t* m, uint32_t length) {
@@ -236,7 +236,7 @@ void handle_selection_object(const uint8_t* m, uint32_t length) {
         entries.push_back({channel, uint8_t(e >> 24), 0, 0});
     }
     Palette object = selection_object(entries.data(), uint32_t(entries.size()));
-    apply_palette_object(object);
+    apply_palette_object(&object);
 }
 
 int send_selection_object(const PaletteEntry* entries, uint32_t count) {

@@ -42,11 +42,12 @@ int send_selection_object(const PaletteEntry* entries, uint32_t count);
 // Type 41: the channels and bytes of a visualiser's selection object applied to the selection.
 void handle_selection_object(const uint8_t* message, uint32_t length);
 // A selection object: an unnamed position palette over the entries (channel, byte), which stay
-// the caller's. apply_palette_object applies it to the selected heads with the default options;
-// the visualiser inside this program uses it too. An object without entries does nothing.
+// the caller's. apply_palette_object applies its position channels to the selected heads with hard
+// values; the visualiser inside this program uses it too. A null object, or one without entries,
+// does nothing (0).
 struct Palette;
 Palette selection_object(PaletteEntry* entries, uint32_t count);
-void apply_palette_object(Palette& object);
+int apply_palette_object(Palette* object);
 // Type 44 to every link: the focus line (active, position x y z, two rotations and its length).
 void send_focus_line_to_links(uint32_t active, const float (&values)[6]);
 void handle_focus_line(const uint8_t* message, uint32_t length);

@@ -10,8 +10,7 @@
 
 #include "core/input/console_log.h"
 #include "core/input/core_startup.h"
-#include "core/input/panel_lamps.h"
-#include "core/platform/network_interfaces.h"
+#include "core/input/shell_state.h"
 #include "core/input/scene_setter_input.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/peer_trust.h"
@@ -153,8 +152,7 @@ int open_scene_setter_socket() {
     s.socket = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (!s.socket) return 0;
     enable_socket_reuse(s.socket);
-    if (!bind_socket_to_own_interface(s.socket, settings().own_address, "Scene setter") ||
-        !bind_socket(s.socket, 0, s.port)) {
+    if (!bind_socket(s.socket, 0, s.port)) {
         close_socket(s.socket);
         return 0;
     }
@@ -350,7 +348,7 @@ void handle_wand_packet(const uint8_t* data, size_t length) {
         const uint32_t k = body[1];
         if (k > 15) return;
         const uint32_t panel_key = k < 4 ? k : k < 8 ? k + 6 : k < 12 ? k + 12 : k + 27;
-        set_front_panel_key_lamp(panel_key, body[2]);
+        set_key_lamp(int(panel_key), body[2]);
     } else if (type == ss_text && body_length >= 13 && body[0] <= 3) {
         char text[scene_setter_text_length + 1] = {};
         for (size_t i = 0; i < scene_setter_text_length; ++i) text[i] = body[1 + i] ? char(body[1 + i]) : ' ';

@@ -42,7 +42,7 @@ struct SceneSetterSlot {
 struct SceneSetterSettings {
     uint32_t own_address = 0, subnet_mask = 0;   // network byte order
     uint16_t wing_flags[8] = {};
-    uint16_t wing_base[8] = {};                  // first of the six device addresses of the wing
+    uint32_t wing_base[8] = {};                  // first of the six device addresses of the wing
     uint16_t fixed_addresses = 0;                // a device's address is its slot number
     uint16_t serial_remote_protocol = 0;
     bool wand_mode = false;

@@ -13,16 +13,21 @@ void free_palette(Palette* palette);
 // The table slot a palette id (or reference word) names: table of its type, entry number - 1;
 // null for types other than 1-4 and numbers outside 1-1024.
 Palette** palette_slot(uint16_t id);
-// The palette's entry for the channel; null when the palette, the channel or the type is absent.
+// Orders two entries by channel (below 0, 0, above 0).
+int compare_palette_entries(const PaletteEntry& a, const PaletteEntry& b);
+// The palette's entry for the channel (a bisection of the sorted entries); null when the palette,
+// the channel or the type is absent.
 const PaletteEntry* palette_entry_for_channel(uint32_t channel, uint16_t reference);
-// The palette's level for the channel; 0 when the palette, the channel or the type is absent.
+// The palette's level for the channel: the bisection, then a walk of every entry (a palette whose
+// entries are not in order yet); 0 when the palette, the channel or the type is absent.
 uint8_t palette_value_for_channel(uint32_t channel, uint16_t reference);
-// Orders the entries by channel; a channel held twice keeps only its later entry
-// (rebuild_palette_channel_index).
+// Orders the entries by channel; a channel held twice keeps only its later entry.
 void sort_palette_entries(Palette* palette);
-// Drops every earlier entry of a channel held again further on; 1 when no channel was held twice.
-int rebuild_palette_channel_index(Palette* palette);
-// Recomputes the has-values flag and the attribute mask from the entries.
+// The palette of the id drops every earlier entry of a channel held again further on; 1 when no
+// channel was held twice (or there is no palette). Run on each palette a show load brings in.
+int rebuild_palette_channel_index(uint16_t id);
+// Recomputes the attribute mask from the entries, and flags bit 0: some entry refers to another
+// palette.
 void update_palette_attribute_mask(Palette* palette);
 
 void clear_palette_tables();

@@ -1,4 +1,5 @@
 #include "core/programmer/palettes.h"
+#include "core/programmer/channel_times.h"
 #include "core/programmer/undo.h"
 
 #include <algorithm>
@@ -173,6 +174,15 @@ const char* palette_name(uint16_t id) {
     return slot && *slot ? (*slot)->name : nullptr;
 }
 
+void format_palette_attribute_letters(char* out, const Palette* p) {
+    if (!out) return;
+    out[0] = 0;
+    if (!p) return;
+    auto holds = [p](int type) { return (p->attribute_mask & palette_type_attributes(type)) != 0; };
+    std::snprintf(out, 6, "%s%s%s%s%s", holds(1) ? "I" : "", holds(2) ? "P" : "", holds(3) ? "C" : "",
+                  holds(4) ? "B" : "", (p->flags & 1) ? "L" : "");
+}
+
 int index_palette_channels(uint16_t id) {
     Palette** slot = palette_slot(id);
     const Palette* p = slot ? *slot : nullptr;
@@ -181,20 +191,45 @@ int index_palette_channels(uint16_t id) {
     return 1;
 }
 
+namespace {
+
+// A channel that carries a whole byte of its own: neither a fine nor a third byte.
+bool whole_byte(const ChannelSlot* s) { return !(s->patch_flags & (patch_fine | patch_24bit)); }
+
+// The head's own channel for the attribute of an element's channel (element 0), or 0.
+uint32_t head_channel_of_same_attribute(const ChannelSlot* s) {
+    const uint32_t start = s->head_start;
+    const uint32_t count = head_channel_count(start);
+    for (uint32_t k = 0; k < count; ++k) {
+        const ChannelSlot* o = slot_of(start + k);
+        if (patched(o) && o != s && o->attribute == s->attribute && o->element == 0 && whole_byte(o)) return o->channel;
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint32_t find_same_attribute_element_channel(uint32_t channel) {
+    const ChannelSlot* s = slot_of(channel);
+    if (!patched(s)) return 0;
+    const uint32_t start = s->head_start;
+    const uint32_t count = head_channel_count(start);
+    for (uint32_t k = 0; k < count; ++k) {
+        const ChannelSlot* o = slot_of(start + k);
+        if (patched(o) && o != s && o->attribute == s->attribute && o->element == 1 && whole_byte(o)) return o->channel;
+    }
+    return 0;
+}
+
 uint32_t palette_entry_index_for_channel(uint32_t channel, const Palette* p) {
     if (!p) return 0;
     if (const PaletteEntry* e = find_palette_entry(p, channel)) return uint32_t(e - p->entries);
     const ChannelSlot* s = slot_of(channel);
     if (!patched(s) || s->element == 0) return p->entry_count;
     // A palette recorded on one element of a head serves its other elements.
-    const uint32_t start = s->head_start;
-    const uint32_t count = head_channel_count(start);
-    for (uint32_t k = 0; k < count; ++k) {
-        const ChannelSlot* o = slot_of(start + k);
-        if (!patched(o) || o == s || o->attribute != s->attribute || o->element > 1 || (o->patch_flags & patch_fine))
-            continue;
-        if (const PaletteEntry* e = find_palette_entry(p, o->channel)) return uint32_t(e - p->entries);
-    }
+    for (const uint32_t other : {head_channel_of_same_attribute(s), find_same_attribute_element_channel(channel)})
+        if (other)
+            if (const PaletteEntry* e = find_palette_entry(p, other)) return uint32_t(e - p->entries);
     return p->entry_count;
 }
 
@@ -308,17 +343,16 @@ constexpr float timed_apply_guard_ticks = 8.333325f;
 uint32_t last_timed_apply_tick = 0;
 }  // namespace
 
-int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, const Palette* object,
-                                    const LevelTimes* typed) {
+int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, const Palette* object) {
     const Palette* p = object;
     if (!p) {
         Palette** slot = palette_slot(id);
         if (!slot || !*slot) return 0;
         p = *slot;
     }
-    LevelTimes t = typed ? *typed : LevelTimes{};
-    // Times read from the command line are used up by the apply.
-    if (typed) clear_command_line();
+    // The typed times are used up by the apply.
+    LevelTimes t = read_level_times();
+    clear_command_line();
     const bool timed = t.fade_given || t.delay_given || t.fan_time;
     // The programmer's fade end is kept in engine ticks; the guard reads the same clock.
     const uint32_t now = engine::engine_tick.load();

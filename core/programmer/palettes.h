@@ -5,8 +5,6 @@
 // the id with bit 15. GUI thread only.
 #include <cstdint>
 
-struct LevelTimes;
-
 #include "core/programmer/palette_table.h"
 #include "core/programmer/programmer.h"
 
@@ -28,12 +26,18 @@ Palette** find_palette_by_name(const char* name, uint32_t icon, int type);
 // else the one after the highest used (or the highest empty below it when the last is used).
 Palette** find_free_palette_slot(uint16_t& id);
 const char* palette_name(uint16_t id);
+// "I", "P", "C", "B" for each type whose attributes the palette's mask meets and "L" when flags
+// bit 0 says it refers to other palettes, into out (room for 6 characters); empty for none.
+void format_palette_attribute_letters(char* out, const Palette* palette);
 
 // The channel's own entry (entries are sorted by channel); null when none.
 const PaletteEntry* find_palette_entry(const Palette* palette, uint32_t channel);
 // The entry that gives a channel its value: its own, or for an element of a multi-element head
 // the head's first-element channel of the same attribute. entry_count when none.
 uint32_t palette_entry_index_for_channel(uint32_t channel, const Palette* palette);
+// The channel of the same head with the same attribute on element 1 that is neither a fine nor a
+// third byte; 0 when none.
+uint32_t find_same_attribute_element_channel(uint32_t channel);
 // Each channel the palette holds gets its entry index in its scratch index (the caller sets the
 // others to no_palette_entry first). 1.
 constexpr uint32_t no_palette_entry = 0xFFFFFFFF;
@@ -52,12 +56,11 @@ int select_heads_in_palette(uint16_t id);
 int remove_attributes_from_palette(uint16_t id, uint64_t mask);
 
 // Selected channels of an attribute in mask take the palette's values and refer to it (or to the
-// entry's own reference with nested set, or hold hard values when `object` is given); times given
-// (fanned over the heads in the times' fan order) become the channels' own times, and while such
-// a fade runs an untimed apply right after it changes nothing. Times given were read from the
-// command line, which is cleared. 0 for an invalid id or an empty slot.
-int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, const Palette* object,
-                                    const LevelTimes* times);
+// entry's own reference with nested set, or hold hard values when `object` is given). The times
+// typed on the command line (fanned over the heads in the fan's order) become the channels' own
+// times, and the command line is cleared; while such a fade runs an untimed apply right after it
+// changes nothing. 0 for an invalid id or an empty slot.
+int apply_palette_to_selected_heads(uint16_t id, uint64_t mask, bool nested, const Palette* object);
 // Every cue, stack list and palette that refers to id takes the palette's current values (or
 // hard values when the palette is gone), then the playbacks are refreshed.
 void update_palette_references(const Palette* palette, uint16_t id);

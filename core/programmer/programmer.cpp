@@ -74,15 +74,6 @@ uint8_t programmer_fine_byte(const ChannelSlot& s) {
 
 uint32_t head_start_of(const ChannelSlot& s) { return s.channel - s.head_offset; }
 
-uint32_t class_of_attribute(uint32_t a) {
-    // The attribute-type masks of the fixture library, tested in the order intensity, position,
-    // colour; everything else is beam.
-    if (a <= 1) return 0;
-    if (a == 4 || a == 5 || (a >= 46 && a <= 51)) return 0x30;
-    if (a == 6 || a == 7 || (a >= 16 && a <= 19) || (a >= 24 && a <= 27) || (a >= 60 && a <= 62)) return 0x20;
-    return a < 64 ? 0x10 : 0;
-}
-
 bool classes_activate(uint32_t a, uint32_t b) {
     switch (programmer_options.activate_chans_head) {
     case 1: return true;
@@ -392,7 +383,7 @@ bool activates_with_attribute(uint32_t ch, uint32_t attribute) {
     const ChannelSlot* s = slot_of(ch);
     if (!patched(s)) return false;
     if (s->attribute == attribute) return true;
-    return classes_activate(s->patch_flags & attr_class_mask, class_of_attribute(attribute));
+    return classes_activate(s->patch_flags & attr_class_mask, attribute_class_bits(attribute));
 }
 
 int set_channel_programmer_value(uint32_t ch, uint8_t value, const ProgrammerTimes* times) {

@@ -105,7 +105,9 @@ TEST(ConsoleHardware, WithoutDevicesItLogsWhatItLookedForAndRunsOn) {
     EXPECT_NE(text.find(", HID ", line), std::string::npos) << text;
     EXPECT_NE(text.find(", Polvane USB DMX ", line), std::string::npos) << text;
     EXPECT_EQ(text.find("Remote protocol port"), std::string::npos) << "the remote port stays off";
-    EXPECT_EQ(text.find("Scene setter port"), std::string::npos) << "without a scene-setter wing its port stays off";
+    // The scene-setter stage opens its port on every interface, wing or not (it only listens with
+    // a wing), whatever interface holds the console's own address.
+    EXPECT_NE(text.find("Scene setter port 6554 open"), std::string::npos) << text;
     EXPECT_NE(text.find("Panel devices: USB none, front panel serial link off"), std::string::npos) << text;
 }
 

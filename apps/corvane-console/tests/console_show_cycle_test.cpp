@@ -210,7 +210,7 @@ void palette_action() {
     blind_mode = false;
     select_head(20);
     const int applied =
-        apply_palette_to_selected_heads(palette_id(3, 1), palette_type_attributes(3), false, nullptr, nullptr);
+        apply_palette_to_selected_heads(palette_id(3, 1), palette_type_attributes(3), false, nullptr);
     std::printf("palette: last head at %u recorded %d applied %d\n", last, recorded, applied);
     std::fflush(stdout);
 }

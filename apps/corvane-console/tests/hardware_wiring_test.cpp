@@ -12,6 +12,7 @@
 #include "apps/corvane-console/hardware_wiring.h"
 #include "core/input/tests/halvard_banks.h"
 #include "console/setup/setup_window.h"
+#include "core/files/dmx_input_wings.h"
 #include "core/files/settings_record.h"
 #include "core/input/command_line_messages.h"
 #include "core/input/console_log.h"
@@ -395,6 +396,7 @@ TEST_F(PanelLinks, InAddressModeADeviceRegistersInTheSlotOfItsAddress) {
     set_setup_value(opt_subnet_mask, inet_addr("255.255.255.0"));
     set_setup_text_value(opt_remote_allow_list, "127.0.0.2");
     wing_setup_word[0] = wing_scene_setters;   // addresses 1-6
+    settings_record_state.wings[0].words[wing_entry_start] = 1;
     for (const uint16_t mode : {0, 1}) {
         SCOPED_TRACE(mode ? "address mode" : "normal mode");
         setup_state.remote_address_mode = mode;
@@ -417,6 +419,7 @@ TEST_F(PanelLinks, InAddressModeADeviceRegistersInTheSlotOfItsAddress) {
     }
     setup_state.remote_address_mode = 0;
     wing_setup_word[0] = 0;
+    settings_record_state.wings[0].words[wing_entry_start] = 0;
     reset_peer_trust();
 }
 
@@ -429,6 +432,7 @@ TEST_F(PanelLinks, SceneSettersAreTakenOnlyFromTheAllowList) {
     set_setup_value(opt_subnet_mask, inet_addr("255.255.255.0"));
     set_setup_text_value(opt_remote_allow_list, "127.0.0.2");
     wing_setup_word[0] = wing_scene_setters;   // addresses 1-6
+    settings_record_state.wings[0].words[wing_entry_start] = 1;
     scene_setters = SceneSetters{};
     scene_setters.port = uint16_t(20000 + (::getpid() + 11) % 20000);
     run_base_stage(BaseStage::remote_ss);
@@ -448,6 +452,47 @@ TEST_F(PanelLinks, SceneSettersAreTakenOnlyFromTheAllowList) {
     EXPECT_NE(log_text().find("Refused scene setter from untrusted 127.0.0.9"), std::string::npos) << log_text();
     close_scene_setter_socket();
     wing_setup_word[0] = 0;
+    settings_record_state.wings[0].words[wing_entry_start] = 0;
+    reset_peer_trust();
+}
+
+// A remote-panel wing owns the six addresses from the start ID of its wing entry, a 32-bit word:
+// 0 is a start like any other, and a start beyond the device addresses owns none of them.
+TEST_F(PanelLinks, ARemotePanelWingOwnsTheSixAddressesFromItsStartId) {
+    reset_peer_trust();
+    set_setup_value(opt_ip_address, inet_addr("127.0.0.1"));
+    set_setup_value(opt_subnet_mask, inet_addr("255.255.255.0"));
+    set_setup_text_value(opt_remote_allow_list, "127.0.0.2");
+    struct Case {
+        int wing;
+        uint32_t start;
+        int slot;   // where address 3 registers, -1 nowhere
+    };
+    const Case cases[] = {{0, 0, 3}, {0, 1, 2}, {1, 0, 9}, {1, 2, 7}, {0, 0x10001, -1}, {0, 4, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("wing " + std::to_string(c.wing) + " from " + std::to_string(c.start));
+        for (uint32_t& w : wing_setup_word) w = 0;
+        wing_setup_word[c.wing] = wing_scene_setters;
+        settings_record_state.wings[c.wing].words[wing_entry_start] = c.start;
+        scene_setters = SceneSetters{};
+        scene_setters.port = uint16_t(20000 + (::getpid() + 23) % 20000);
+        run_base_stage(BaseStage::remote_ss);
+        ASSERT_NE(scene_setters.socket, 0) << log_text();
+        int device = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        ASSERT_TRUE(bind_socket(device, inet_addr("127.0.0.2"), 0));
+        uint8_t frame[32];
+        const uint8_t body[2] = {3, 1};
+        const size_t size = build_scene_setter_frame(frame, 3, ss_announce, body, sizeof body);
+        send_datagram(device, inet_addr("127.0.0.1"), scene_setters.port, frame, size);
+        close_socket(device);
+        ASSERT_TRUE(test_waits::wait_readable(scene_setters.socket));
+        run_base_stage(BaseStage::remote_ss);
+        for (uint32_t slot = 0; slot < scene_setter_slot_count; ++slot)
+            EXPECT_EQ(scene_setter_slot(slot).address, int(slot) == c.slot ? 3 : 0) << "slot " << slot;
+        close_scene_setter_socket();
+        settings_record_state.wings[c.wing].words[wing_entry_start] = 0;
+    }
+    for (uint32_t& w : wing_setup_word) w = 0;
     reset_peer_trust();
 }
 

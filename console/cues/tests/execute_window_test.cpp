@@ -957,7 +957,7 @@ TEST_F(ExecBusking, APaletteAndClearInAGroupsBlockFollowTheGroupsHeads) {
     for (const auto& c : steps) {
         for (uint32_t h : c.heads) select_head(h);
         if (!c.heads.empty()) {
-            ASSERT_EQ(apply_palette_to_selected_heads(half, ~uint64_t(0), false, nullptr, nullptr), 1);
+            ASSERT_EQ(apply_palette_to_selected_heads(half, ~uint64_t(0), false, nullptr), 1);
         }
         deselect_all_heads();
         title(exe);
@@ -976,7 +976,7 @@ TEST_F(ExecBusking, RecordOnACueItemStartsAStackWithTheCue) {
     open_window(stack_store_window_id);
     for (uint32_t h = 0; h < 4; ++h) select_head(1 + h);
     const uint16_t half = create_palette_from_values(0, 100, 0, 0, 0, 0, "Half", 0);
-    ASSERT_EQ(apply_palette_to_selected_heads(half, ~uint64_t(0), false, nullptr, nullptr), 1);
+    ASSERT_EQ(apply_palette_to_selected_heads(half, ~uint64_t(0), false, nullptr), 1);
     cue_table[7] = new_cue(7, 0, 0);
     make_grid(1, 3, 1);
     add_exec_item(1, 0, exec_cue, 6, "Look", 0);
@@ -1007,7 +1007,7 @@ TEST_F(ExecBusking, RecordOnACueItemStartsAStackWithTheCue) {
 TEST_F(ExecBusking, AnAttributeEncoderShowsTheSelectedHeadsProgrammedValue) {
     for (uint32_t h = 0; h < 4; ++h) select_head(1 + h);
     const uint16_t half = create_palette_from_values(0, 100, 0, 0, 0, 0, "Half", 0);
-    ASSERT_EQ(apply_palette_to_selected_heads(half, ~uint64_t(0), false, nullptr, nullptr), 1);
+    ASSERT_EQ(apply_palette_to_selected_heads(half, ~uint64_t(0), false, nullptr), 1);
     make_grid(1, 1, 1);
     ExecGridItem* e = add_exec_item(1, 0, exec_encoder, 1, "Dim", 0);
     e->parameter = 0;

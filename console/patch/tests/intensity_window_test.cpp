@@ -261,6 +261,32 @@ TEST_F(IntensityWindow, PaletteBoxesSelectAndIncludeLeaveTheirMessagesAndTheWind
     clear_palette_tables();
 }
 
+// A time typed before a palette box is pressed fades the palette in, and the command line is
+// used up by it.
+TEST_F(IntensityWindow, APaletteBoxFadesInWithTheTypedTime) {
+    register_window_type(palette_view_window_id, &palette_view_window_init);
+    clear_palette_tables();
+    press_button(iw, 200);   // VIEW PALETTES
+    for (uint32_t ch : {1u, 2u}) {
+        select_head(ch);
+        set_channel_programmer_value(ch, 255, nullptr);
+    }
+    apply_mode(iw, mode_record, 4);
+    ASSERT_NE(*palette_slot(palette_id(1, 5)), nullptr);
+    set_channel_programmer_value(2, 0, nullptr);
+    deselect_all_heads();
+    select_head(2);
+    set_command_line_text("3");
+    set_key_down(key_next_head, 1);
+    apply_mode(iw, 0, 4);
+    set_key_down(key_next_head, 0);
+    EXPECT_EQ(level(2), 255);
+    EXPECT_EQ(channel_slot_table[2].fade_time, 99) << "3 s in ticks";
+    EXPECT_TRUE(channel_slot_table[2].selection_flags & prog_timed);
+    EXPECT_STREQ(command_line_text, "");
+    clear_palette_tables();
+}
+
 // A palette box carries none of a head box's marks (level box, head number, selected), whatever
 // the cell showed before.
 TEST_F(IntensityWindow, PaletteBoxesDropTheHeadBoxMarks) {

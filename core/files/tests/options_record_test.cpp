@@ -9,8 +9,12 @@
 #include "core/files/tests/typed_show_records.h"
 #include "core/input/setup_options.h"
 #include "core/input/wing_sections.h"
+#include "core/engine/engine_source_slots.h"
 #include "core/show/cue_table.h"
 #include "core/show/dimmer_curves.h"
+#include "core/show/group_seam.h"
+#include "core/show/programmer_seam.h"
+#include "core/programmer/cue_stack_edit.h"
 #include "core/programmer/programmer_services.h"
 
 #include <cstring>
@@ -46,10 +50,15 @@ protected:
         reset_options_record_state();
         global_stack_defaults = {};
         programmer_options = {};
+        stack_defaults = {};
+        patch_window_options = {};
     }
     void TearDown() override {
         global_stack_defaults = {};
         programmer_options = {};
+        stack_defaults = {};
+        patch_window_options = {};
+        for (EngineSourceSlot& slot : engine_source_slots) slot = {};
     }
     std::string write() {
         static char buffer[20000];
@@ -82,14 +91,14 @@ protected:
 // word's other bits; a show whose word lacks it turns it off.
 TEST_F(OptionsRecordTest, TheShowCarriesItsAutoVirtualDimmerOption) {
     show_auto_virtual_dimmer = true;
-    options_record_state.words[148] = 0x3;
+    options_record_state.words[148] = 0x300;
     const std::string on = write();
-    EXPECT_NE(on.find(",00010003,"), std::string::npos) << on;
+    EXPECT_NE(on.find(",00010300,"), std::string::npos) << on;
     show_auto_virtual_dimmer = false;
     options_record_state.words[148] = 0;
     read(on);
     EXPECT_TRUE(show_auto_virtual_dimmer);
-    EXPECT_EQ(options_record_state.words[148] & 0x3, 0x3u);
+    EXPECT_EQ(options_record_state.words[148] & 0x300, 0x300u);
     show_auto_virtual_dimmer = false;
     const std::string off = write();
     show_auto_virtual_dimmer = true;
@@ -193,6 +202,117 @@ TEST_F(OptionsRecordTest, NewStacksTakeTheShowsDefaults) {
     free_cue_stack(s);
 }
 
+TEST_F(OptionsRecordTest, ALoadedShowsCueStackOptionDefaultsReachTheNextNewStack) {
+    // Fields 32-33, 94 and 104 are the first set a new stack takes; 19-20, 93 and 103 the second.
+    const std::map<int, uint32_t> fields = {
+        {19, 0x1100}, {20, 0x2200}, {32, 0x13}, {33, 0xa01f}, {93, 0x33}, {94, 0x44},
+        {103, 0x5500}, {104, 0x6600}, {161, 0x700}, {162, 0x800},
+    };
+    read(typed_options_record(fields));
+    EXPECT_EQ(stack_defaults.multi.step_flags, 0x1100u);
+    EXPECT_EQ(stack_defaults.multi.option_a, 0x2200u);
+    EXPECT_EQ(stack_defaults.multi.option_value, 0x33u);
+    EXPECT_EQ(stack_defaults.multi.option_b, 0x5500u);
+    EXPECT_EQ(stack_defaults.second_multi_b, 0x700u);
+    EXPECT_EQ(stack_defaults.second_single_b, 0x800u);
+    ASSERT_EQ(cue_stack_table[9], nullptr);
+    store_cue_in_stack(9, 0, false);
+    CueStack* s = cue_stack_table[9];
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->option_word_1, 0xa01fu);
+    EXPECT_EQ(s->option_word_6, 0x44u);
+    EXPECT_EQ(s->option_word_7, 0x6600u);
+    free_cue_stack(s);
+    cue_stack_table[9] = nullptr;
+    // And a save writes what the console holds now.
+    stack_defaults.single.option_a = 0xbeef;
+    const std::vector<std::string> written = option_field_texts(write());
+    ASSERT_GT(written.size(), 162u);
+    EXPECT_EQ(written[33], "0000beef");
+    EXPECT_EQ(written[19], "00001100");
+    EXPECT_EQ(written[162], "00000800");
+}
+
+TEST_F(OptionsRecordTest, OldShowsTakeTheFirstStackFlagsFromTheSecondAndSetBitFour) {
+    struct Case {
+        uint16_t version;
+        uint32_t first_flags, second_flags;   // fields 33 and 20 after the load
+    };
+    // Field 20 holds 0x4001, field 33 (when the version has it) 0x4002.
+    const Case cases[] = {
+        {7, 0x0011, 0x4011},    // from the second set, bit 14 cleared, bit 4 set
+        {15, 0x0012, 0x4011},
+        {17, 0x4012, 0x4011},
+        {19, 0x4002, 0x4001},
+    };
+    for (const Case& c : cases) {
+        stack_defaults = {};
+        std::string text = c.version > 8 ? "Y,00a1," : "Y,";
+        for (int f = 2; f <= (c.version > 8 ? 162 : 61); ++f) {
+            if (c.version <= 8 && (f == 32 || f == 33)) continue;
+            const bool wide = f == 19 || f == 20 || f == 32 || f == 33 || f == 44 || f == 60 ||
+                              (f >= 89 && f <= 91) || f == 103 || f == 104 || f == 136 || f == 137 ||
+                              f == 145 || f == 148 || f == 161 || f == 162;
+            char field[16];
+            const uint32_t v = f == 20 ? 0x4001 : f == 33 ? 0x4002 : 0;
+            if (f == 98)
+                std::snprintf(field, sizeof field, "\"\",");
+            else
+                std::snprintf(field, sizeof field, "%0*x,", wide ? 8 : f == 154 ? 2 : 4, unsigned(v));
+            text += field;
+        }
+        text += ";";
+        auto r = std::make_unique<RecordReader>();
+        show_record_reader_from_memory(*r, text.data(), text.size(), c.version, 0);
+        char letters[record_field_capacity];
+        ASSERT_EQ(show_record_read_line(*r, letters), 1);
+        read_options_record(*r);
+        EXPECT_EQ(stack_defaults.single.option_a, c.first_flags) << c.version;
+        EXPECT_EQ(stack_defaults.multi.option_a, c.second_flags) << c.version;
+    }
+}
+
+TEST_F(OptionsRecordTest, TheEngineSourceRowsAreWrittenFromTheEngineSlots) {
+    engine_source_slots[0].words[0] = 0x1234;
+    engine_source_slots[7].words[4] = 0xabcd;
+    engine_source_slots[3].further[1] = 0x0042;
+    const std::string text = write();
+    const size_t rows = text.find("\n1234,0000,0000,0000,0000,\n");
+    ASSERT_NE(rows, std::string::npos) << text;
+    EXPECT_NE(text.find("0000,0000,0000,0000,abcd,\n0000,0000,\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("0000,0000,\n0000,0042,\n"), std::string::npos) << text;
+    // The load drops the rows: the fields before them still read back.
+    set("Playback col tags", 1);
+    const std::string again = write();
+    reset_setup_values();
+    read(again);
+    EXPECT_EQ(value("Playback col tags"), 1u);
+}
+
+TEST_F(OptionsRecordTest, ThePatchWordDecidesWhetherPatchingBuildsHeadTypeGroups) {
+    // The low two bits are the patch window's "All" and "Group" options; its other options stay.
+    struct Case {
+        uint32_t word;
+        uint16_t group_options;
+    };
+    const Case cases[] = {{0x0, 0}, {0x1, 1}, {0x2, 2}, {0x3, 3}, {0x104, 0}, {0x105, 1}};
+    for (const Case& c : cases) {
+        patch_window_options.auto_palettes = uint16_t(0x10 | (~c.group_options & 3));
+        read(typed_options_record({{148, c.word}}));
+        EXPECT_EQ(patch_window_options.auto_palettes, 0x10 | c.group_options) << c.word;
+        EXPECT_EQ(auto_head_type_groups_on(), c.group_options != 0) << c.word;
+        char written[16];
+        std::snprintf(written, sizeof written, "%08x", unsigned(c.word));
+        EXPECT_EQ(option_field_texts(write())[148], written) << c.word;
+    }
+    // Switched off in the patch window, the next save clears the two bits and keeps the rest.
+    patch_window_options.auto_palettes = 0x10;
+    EXPECT_EQ(option_field_texts(write())[148], "00000104");
+    read(typed_options_record({{148, 0x100}}));
+    patch_window_options.auto_palettes = 0x11;
+    EXPECT_EQ(option_field_texts(write())[148], "00000101");
+}
+
 TEST_F(OptionsRecordTest, OldChaseTimesAreConvertedIntoTheDefaults) {
     // Before version 66 field 44 holds a fraction of a tick and field 45 whole ticks.
     global_stack_defaults.chase_step_ms = 1000;
@@ -212,10 +332,10 @@ TEST_F(OptionsRecordTest, OldChaseTimesAreConvertedIntoTheDefaults) {
 TEST_F(OptionsRecordTest, ShortRecordsTakeTheAbsentDefaults) {
     // N = 160: fields 161-162 are absent.
     set("Derive settings from previous Cue", 0);
-    options_record_state.words[161] = 1;
+    stack_defaults.second_multi_b = 1;
     read(record_of(160, 150));
-    EXPECT_EQ(options_record_state.words[161], 0xf00u);
-    EXPECT_EQ(options_record_state.words[162], 0xf00u);
+    EXPECT_EQ(stack_defaults.second_multi_b, 0xf00u);
+    EXPECT_EQ(stack_defaults.second_single_b, 0xf00u);
     EXPECT_EQ(value("Derive settings from previous Cue"), 1u);
 }
 
@@ -256,7 +376,7 @@ TEST_F(OptionsRecordTest, LaterCountsSkipTheirExtraFields) {
     reset_setup_values();
     read(text);
     EXPECT_EQ(value("Playback col tags"), 1u);
-    EXPECT_EQ(options_record_state.words[162], 0xf00u);
+    EXPECT_EQ(stack_defaults.second_single_b, 0u);
 }
 
 TEST_F(OptionsRecordTest, VersionSevenHasNoCountField) {

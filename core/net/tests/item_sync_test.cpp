@@ -344,7 +344,7 @@ const KindCase kind_cases[] = {
          p->id = uint16_t(id);
          std::snprintf(p->name, sizeof p->name, "Blue");
          p->entries[0] = PaletteEntry{1, 200, 0, 0};
-         p->flags = 1;   // has values
+         p->flags = 0;   // refers to no other palette
          p->change_count = 3;
          *palette_slot(uint16_t(id)) = p;
      },

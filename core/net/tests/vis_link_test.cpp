@@ -15,6 +15,7 @@
 #include "core/programmer/playback_preview.h"
 #include "core/programmer/tests/programmer_fixture.h"
 #include "core/show/layout_items.h"
+#include "core/show/programmer_seam.h"
 #include "core/show/selection.h"
 #include "core/show/vis_settings_seam.h"
 
@@ -301,26 +302,33 @@ TEST_F(VisLinkTest, ALayoutItemMovedInTheVisualiserMovesOnTheConsole) {
 }
 
 // A focus made in the stand-alone visualiser reaches the console as a selection object (type 41):
-// its (channel, byte) entries go into the programmer for the selected heads; none sends nothing.
+// its (channel, byte) entries go into the programmer for the selected heads, position channels
+// only (a focus holds no colour or level); none sends nothing.
 TEST_F(VisLinkTest, AVisualisersFocusGoesIntoTheConsolesProgrammer) {
+    Personality* moving = make_type("Moving", {1, 4, 5, 16});   // intensity, pan, tilt, colour
+    patch(21, 11, moving);
     announce_visualiser();
     sent();
     EXPECT_EQ(send_selection_object(nullptr, 0), 0);
     EXPECT_TRUE(sent().empty());
-    const PaletteEntry focus[] = {{4, 200, 0, 0}, {3, 90, 0, 0}};
-    ASSERT_EQ(send_selection_object(focus, 2), 1);
+    const PaletteEntry focus[] = {{23, 200, 0, 0}, {22, 90, 0, 0}, {24, 7, 0, 0}, {21, 255, 0, 0}};
+    ASSERT_EQ(send_selection_object(focus, 4), 1);
     const std::vector<uint8_t> m = sent();
-    ASSERT_EQ(m.size(), 24u);
+    ASSERT_EQ(m.size(), 32u);
     EXPECT_EQ(comms_message_type(m.data()), comms_selection_object);
-    EXPECT_EQ(get_u32(m.data() + 12), 2u);
-    EXPECT_EQ(get_u32(m.data() + 16), 4u | 200u << 24);
-    EXPECT_EQ(get_u32(m.data() + 20), 3u | 90u << 24);
+    EXPECT_EQ(get_u32(m.data() + 12), 4u);
+    EXPECT_EQ(get_u32(m.data() + 16), 23u | 200u << 24);
+    EXPECT_EQ(get_u32(m.data() + 20), 22u | 90u << 24);
     const uint32_t kept_channel_count = channel_count;
     channel_count = 512;
-    select({3});   // the head on channels 3 and 4
+    select({21});   // the moving head on channels 21-24
     dispatch_comms_message(0, m.data(), uint32_t(m.size()));
     channel_count = kept_channel_count;
-    EXPECT_EQ(programmer_channels(), (std::vector<uint32_t>{3, 4}));
+    EXPECT_EQ(programmer_channels(), (std::vector<uint32_t>{22, 23}));
+    EXPECT_EQ(uint8_t(programmer_entry(22).level), 90);
+    EXPECT_EQ(uint8_t(programmer_entry(23).level), 200);
+    Palette* none = nullptr;
+    EXPECT_EQ(apply_palette_object(none), 0);
 }
 
 // In the visualiser the console's selection arrives on a link that never announced itself as a

@@ -12,6 +12,7 @@
 #include "core/input/console_services.h"
 #include "core/input/core_startup.h"
 #include "core/input/setup_options.h"
+#include "core/input/shell_state.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/peer_trust.h"
 #include "core/output/tests/serial_pty.h"
@@ -296,6 +297,47 @@ TEST_F(SceneSetterNetwork, TheWandModeShowsLampsAndLegendsAndSendsItsKeys) {
                                           frame(64, ss_key, {uint8_t(wand_key_swap(12)), 0xFF}),
                                           frame(64, ss_key, {uint8_t(wand_key_swap(8)), 0x00}),
                                           frame(64, ss_fader, {2, 99})}));
+}
+
+// The wand's lamps land on the console's own panel keys through the shell, which keeps their state.
+TEST_F(SceneSetterNetwork, TheWandModeLightsItsPanelKeysThroughTheShell) {
+    scene_setter_settings.wand_mode = true;
+    set_subsystem_hook(SubsystemHook::set_key_lamp, [](const HookArgs& a) { return record("lamp", a); });
+    struct Case {
+        uint8_t key, state;
+        int panel_key;
+    };
+    const Case cases[] = {{1, 1, 1}, {5, 2, 11}, {9, 1, 21}, {13, 3, 40}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        reached.clear();
+        device_sends(0, 0, 2, frame(64, ss_lamp, {2, c.key, c.state}));
+        stage(10);
+        EXPECT_EQ(reached, (std::vector<std::string>{"lamp(" + std::to_string(c.panel_key) + "," +
+                                                     std::to_string(c.state) + ",0)"}))
+            << int(c.key);
+        EXPECT_EQ(key_lamp_state(c.panel_key), c.state) << int(c.key);
+    }
+}
+
+// The port is bound on every interface: it opens, and hears the network, also when no interface
+// holds the console's own address.
+TEST(SceneSetterSocket, ThePortOpensWhenNoInterfaceHoldsTheConsolesAddress) {
+    scene_setters = SceneSetters{};
+    scene_setters.port = uint16_t(20000 + (::getpid() + 19) % 20000);
+    scene_setter_settings = SceneSetterSettings{};
+    scene_setter_settings.own_address = make_ipv4(10, 213, 77, 1);
+    scene_setter_settings.subnet_mask = make_ipv4(255, 255, 255, 0);
+    ASSERT_EQ(open_scene_setter_socket(), 1);
+    int device = create_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    ASSERT_TRUE(bind_socket(device, make_ipv4(127, 0, 0, 2), 0));
+    const Bytes hello = frame(3, ss_announce, {3, 1});
+    ASSERT_EQ(send_datagram(device, make_ipv4(127, 0, 0, 1), scene_setters.port, hello.data(), hello.size()),
+              int(hello.size()));
+    EXPECT_TRUE(test_waits::wait_readable(scene_setters.socket)) << "the port hears the loopback interface";
+    close_socket(device);
+    close_scene_setter_socket();
+    scene_setters = SceneSetters{};
+    scene_setter_settings = SceneSetterSettings{};
 }
 
 // The wand on the serial port, in both of its forms.

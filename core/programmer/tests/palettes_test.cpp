@@ -93,13 +93,13 @@ TEST_F(Palettes, RecordingNamesTheNewPaletteAndAppliesToAnotherHeadOfTheType) {
     ASSERT_EQ(expand_palette_to_same_head_type(col1, palette_type_attributes(colour)), 1);
     EXPECT_EQ(entries(col1), (Entries{{1, 10}, {2, 20}, {3, 30}, {4, 10}, {5, 20}, {6, 30}}));
     select({4});
-    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr), 1);
     for (uint32_t ch : {4u, 5u, 6u}) {
         EXPECT_EQ(at(ch).value, (ch - 3) * 10) << ch;
         EXPECT_EQ(at(ch).programmer_half, palette_reference(col1)) << ch;
         EXPECT_TRUE(at(ch).selection_flags & prog_in_programmer) << ch;
     }
-    EXPECT_EQ(apply_palette_to_selected_heads(col2, palette_type_attributes(colour), false, nullptr, nullptr), 0);
+    EXPECT_EQ(apply_palette_to_selected_heads(col2, palette_type_attributes(colour), false, nullptr), 0);
 }
 
 // A delay fanned from 0 to 60 over three heads gives them 0, 30 and 60 with the typed fade, marks
@@ -111,30 +111,26 @@ TEST_F(Palettes, TypedTimesFanOverTheHeadsAndAnUntimedApplyWaitsForTheTimedOne) 
     patch(7, 4, rgb);
     ASSERT_EQ(expand_palette_to_same_head_type(col1, palette_type_attributes(colour)), 1);
     select({1, 4, 7});
-    LevelTimes t;
-    t.fade = t.fade_start = 40;
-    t.fade_given = true;
-    t.delay_start = 0;
-    t.delay = 60;
-    t.delay_given = true;
-    t.fan = true;
+    // Delays fanned from 0 to 2 s, a fade of 3 s.
+    set_command_line_text("0>2/3");
     set_tick(100);
-    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, &t), 1);
-    const uint16_t delays[] = {0, 30, 60};
+    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr), 1);
+    EXPECT_STREQ(command_line_text, "") << "the typed times are used up";
+    const uint16_t delays[] = {0, 33, 66};
     for (int h = 0; h < 3; ++h) {
         const ChannelSlot& red = at(uint32_t(1 + 3 * h));
         EXPECT_EQ(red.second_fade_time, delays[h]) << h;
-        EXPECT_EQ(red.fade_time, 40) << h;
+        EXPECT_EQ(red.fade_time, 99) << h;
         EXPECT_EQ(red.selection_flags & (prog_timed | prog_own_times), prog_timed | prog_own_times) << h;
     }
-    EXPECT_EQ(programmer_fade_end_tick, 200u);
+    EXPECT_EQ(programmer_fade_end_tick, 265u);
 
     at(1).value = 99;
     set_tick(105);
-    EXPECT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    EXPECT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr), 1);
     EXPECT_EQ(at(1).value, 99) << "within the guard: untouched";
     set_tick(110);
-    EXPECT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    EXPECT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr), 1);
     EXPECT_EQ(at(1).value, 10);
     EXPECT_FALSE(at(1).selection_flags & prog_timed);
 }
@@ -251,7 +247,7 @@ TEST_F(Palettes, RemovingAPaletteLeavesHardValuesInCuesAndPalettes) {
     clear_programmer();
     // Palette 2 refers to palette 1 for head 1.
     select({1});
-    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr), 1);
     ASSERT_EQ(record_palette_entry(col2, palette_type_attributes(colour), false), 1);
     ASSERT_EQ(pal(col2)->entries[0].reference, palette_reference(col1));
 
@@ -577,8 +573,8 @@ TEST_F(Palettes, UndoTakesBackOnePaletteAtATime) {
     clear_programmer();
     clear_undo_ring();
     select({1});
-    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
-    ASSERT_EQ(apply_palette_to_selected_heads(col2, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr), 1);
+    ASSERT_EQ(apply_palette_to_selected_heads(col2, palette_type_attributes(colour), false, nullptr), 1);
     EXPECT_EQ(at(1).value, 200);
     undo_programmer(false);
     EXPECT_EQ(at(1).value, 10);
@@ -594,9 +590,9 @@ TEST_F(Palettes, APaletteThatChangesNothingIsNoUndoStep) {
     clear_programmer();
     clear_undo_ring();
     select({1});
-    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr, nullptr), 1);
+    ASSERT_EQ(apply_palette_to_selected_heads(col1, palette_type_attributes(colour), false, nullptr), 1);
     const int depth = undo_depth();
-    apply_palette_to_selected_heads(col1, palette_type_attributes(position), false, nullptr, nullptr);
+    apply_palette_to_selected_heads(col1, palette_type_attributes(position), false, nullptr);
     EXPECT_EQ(undo_depth(), depth);
     undo_programmer(false);
     EXPECT_FALSE(at(1).selection_flags & prog_in_programmer);
@@ -680,3 +676,96 @@ TEST_F(Palettes, ACueMadeFromAPaletteFollowsItAndIsAnnounced) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bar of three elements: the head's own pan on element 0, then tilt and pan on elements 1 and 2.
+struct PaletteElements : Palettes {
+    void SetUp() override {
+        Palettes::SetUp();
+        bar = make_type("Bar", {4, 5, 4, 5, 4});
+        patch(30, 4, bar);
+        const uint16_t elements[] = {0, 1, 1, 2, 2};
+        for (uint32_t k = 0; k < 5; ++k) at(30 + k).element = elements[k];
+    }
+    Personality* bar = nullptr;
+};
+
+}  // namespace
+
+// An element's channel without an entry takes the head's own channel of its attribute, then the
+// element-1 channel of it, never a fine or third byte.
+TEST_F(PaletteElements, AnElementTakesTheHeadsOwnChannelThenItsFirstElementsWholeByte) {
+    struct Case {
+        const char* what;
+        Entries entries;
+        uint32_t extra_flags_on_32;
+        int found;   // the level channel 34 takes, -1 none
+    };
+    const Case cases[] = {
+        {"element 1 twin", {{32, 70}}, 0, 70},
+        {"head's own first", {{30, 50}, {32, 70}}, 0, 50},
+        {"third byte", {{32, 70}}, patch_24bit, -1},
+        {"fine byte", {{32, 70}}, patch_fine, -1},
+        {"own entry", {{34, 9}, {32, 70}}, 0, 9},
+    };
+    const uint16_t pos1 = palette_id(position, 1);
+    for (const Case& c : cases) {
+        clear_palette_tables();
+        Palette** slot = palette_slot(pos1);
+        *slot = new_palette(uint32_t(c.entries.size()));
+        (*slot)->id = palette_reference(pos1);
+        for (size_t i = 0; i < c.entries.size(); ++i)
+            (*slot)->entries[i] = {c.entries[i].first, uint8_t(c.entries[i].second), 0, 0};
+        sort_palette_entries(*slot);
+        const uint32_t kept_flags = at(32).patch_flags;
+        at(32).patch_flags |= c.extra_flags_on_32;
+        at(34).value = 0;
+        EXPECT_EQ(set_channel_from_palette(pos1, 34), c.found >= 0 ? 1 : 0) << c.what;
+        if (c.found >= 0) {
+            EXPECT_EQ(at(34).value, c.found) << c.what;
+        }
+        EXPECT_EQ(find_same_attribute_element_channel(34), c.extra_flags_on_32 ? 0u : 32u) << c.what;
+        at(32).patch_flags = kept_flags;
+    }
+}
+
+// A palette whose entries are not in channel order yet still gives every channel its level, and
+// the show load's rebuild keeps the later entry of a channel held twice.
+TEST_F(Palettes, UnorderedEntriesAreFoundAndTheLaterOfTwiceHeldChannelsStays) {
+    Palette** slot = palette_slot(col1);
+    *slot = new_palette(4);
+    (*slot)->id = palette_reference(col1);
+    const PaletteEntry unordered[] = {{12, 5, 0, 0}, {10, 1, 0, 0}, {11, 2, 0, 0}, {10, 3, 0, 0}};
+    std::copy(std::begin(unordered), std::end(unordered), (*slot)->entries);
+    EXPECT_EQ(palette_value_for_channel(12, col1), 5);
+    EXPECT_EQ(palette_value_for_channel(11, col1), 2);
+    EXPECT_EQ(palette_value_for_channel(13, col1), 0);
+    EXPECT_EQ(rebuild_palette_channel_index(col1), 0);
+    EXPECT_EQ(entries(col1), (Entries{{12, 5}, {11, 2}, {10, 3}}));
+    EXPECT_EQ(palette_value_for_channel(10, col1), 3);
+    EXPECT_EQ(rebuild_palette_channel_index(col1), 1) << "nothing held twice any more";
+    EXPECT_EQ(rebuild_palette_channel_index(palette_id(colour, 9)), 1) << "no palette there";
+}
+
+// Flags bit 0 says that the palette refers to others, and the palette window shows it as "L".
+TEST_F(Palettes, TheLinkedMarkFollowsTheEntriesReferences) {
+    const uint16_t pos1 = palette_id(position, 1);
+    Palette** slot = palette_slot(pos1);
+    ASSERT_EQ(new_single_entry_palette(11, 40, "Centre", pos1, slot, 0), 1);
+    char letters[8] = "x";
+    EXPECT_EQ((*slot)->flags & 1, 0);
+    format_palette_attribute_letters(letters, *slot);
+    EXPECT_STREQ(letters, "P");
+    ASSERT_EQ(set_palette_entry(12, 9, palette_reference(col1), slot), 1);
+    update_palette_attribute_mask(*slot);
+    EXPECT_EQ((*slot)->flags & 1, 1);
+    format_palette_attribute_letters(letters, *slot);
+    EXPECT_STREQ(letters, "PL");
+    ASSERT_EQ(set_palette_entry(12, 9, 0, slot), 1);
+    update_palette_attribute_mask(*slot);
+    format_palette_attribute_letters(letters, *slot);
+    EXPECT_STREQ(letters, "P");
+    format_palette_attribute_letters(letters, nullptr);
+    EXPECT_STREQ(letters, "");
+}

@@ -243,7 +243,7 @@ protected:
         record_colour_palette(255, 128, 64);
         clear_programmer();
         select_head(second_rgb);
-        ASSERT_EQ(apply_palette_to_selected_heads(colour_palette, palette_type_attributes(3), false, nullptr, nullptr), 1);
+        ASSERT_EQ(apply_palette_to_selected_heads(colour_palette, palette_type_attributes(3), false, nullptr), 1);
         passes(3);
     }
 
