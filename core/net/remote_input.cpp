@@ -108,6 +108,9 @@ void handle_remote_input(int n, const uint8_t* m, uint32_t length) {
     const bool renumber = halvard_layout_active() && !(l.link_flags & link_own_numbering);
     if (renumber && (in.kind == remote_button || in.kind == remote_button_value)) in.target = builtin_wing_button(in.target);
     if (renumber && in.kind == remote_panel_key) in.code = builtin_wing_key(in.code);
+    const bool dialog = in.target == 100 || (in.target >= 105 && in.target <= 108);
+    if (in.kind == remote_mouse && dialog && remote_window_hooks().map_dialog_pointer)
+        remote_window_hooks().map_dialog_pointer(in.code, in.second);
     const int param = int(uint32_t(in.code) << 16 | in.second);
     switch (in.kind) {
         case remote_pc_key: {

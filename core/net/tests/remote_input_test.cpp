@@ -179,6 +179,33 @@ TEST_F(RemoteInputTest, OnTheBuiltInWingAClientsButtonsAreRenumberedUnlessItNumb
     }
 }
 
+// A client's pointer on a pop-up dialog (windows 100 and 105-108) is mapped through the dialog's
+// input transform first; on any other window it goes as it came.
+TEST_F(RemoteInputTest, APointerOnADialogGoesThroughItsInputTransform) {
+    set_setup_value(125, 1);
+    ASSERT_TRUE(allow_peer(client_ip));
+    remote_window_hooks().map_dialog_pointer = [](uint16_t& y, uint16_t& x) {
+        x = uint16_t(x * 2);
+        y = uint16_t(y * 1080 / 600);
+    };
+    const struct {
+        uint16_t window;
+        int param;
+    } cases[] = {{100, 972 << 16 | 800}, {105, 972 << 16 | 800}, {106, 972 << 16 | 800}, {108, 972 << 16 | 800},
+                 {104, 540 << 16 | 400}, {109, 540 << 16 | 400}, {7, 540 << 16 | 400}};
+    for (const auto& c : cases) {
+        posted.clear();
+        arrive({c.window, remote_mouse, 540, 400, 1});
+        ASSERT_FALSE(posted.empty()) << c.window;
+        EXPECT_EQ(posted.back(), (Posted{c.window, 513, c.param})) << c.window;
+    }
+    // A button of the same id is no pointer: nothing is mapped.
+    posted.clear();
+    arrive({106, remote_button, 1, 0, 0});
+    EXPECT_EQ(posted, (std::vector<Posted>{{106, 513, 1 << 16}}));
+    remote_window_hooks().map_dialog_pointer = nullptr;
+}
+
 // A key opens and focuses its window before the key is handled (a queued open would land after
 // it and could take the typed text), also the window in front.
 TEST_F(RemoteInputTest, AKeyOpensItsWindowBeforeTheKeyIsHandled) {
