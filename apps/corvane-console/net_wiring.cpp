@@ -1,5 +1,6 @@
 #include "apps/corvane-console/net_wiring.h"
 
+#include "console/windows/popup_geometry.h"
 #include "console/windows/remote_dialog_state.h"
 #include "console/windows/remote_window_mirror.h"
 #include "console/windows/window_records.h"
@@ -60,6 +61,12 @@ void connect_window_mirror() {
     h.set_window_open = &set_mirror_window_open;
     h.store_client_window_size = &store_mirror_client_window_size;
     h.apply_window_extras = &apply_mirror_window_extras;
+    h.map_dialog_pointer = [](uint16_t& y, uint16_t& x) {
+        DialogRect point{int16_t(x), int16_t(y), int16_t(x), int16_t(y)};
+        scale_rect_for_layout(point);
+        x = uint16_t(point.left);
+        y = uint16_t(point.top);
+    };
     h.window_check_item = [](int window) { ensure_visible_window_cells(window); };
     h.mark_all_titles_for_resend = &mark_all_titles_for_resend;
 }

@@ -92,10 +92,7 @@ bool parse_float(const char* text, double& out) {
 // opens again.
 int apply_setup_option(int row, const char* text) {
     if (row < 0 || row >= setup_option_count) return 0;
-    if (!setup_options[row].value) {
-        show_message("Nothing to set", true);
-        return 0;
-    }
+    if (!setup_options[row].value) return 0;
     const SetupOption& o = setup_options[row];
     const uint32_t id = o.id;
     const uint16_t type = o.type & 0x1ff;
@@ -144,13 +141,11 @@ int apply_setup_option(int row, const char* text) {
     case setup_ipv4:
         if (!typed) break;
         // A choice from the console's own addresses comes back as the address's value.
-        // Anything but four octets (or 0, no address) is refused: run-together or half-typed text
-        // must not become some other address.
+        // Anything but four octets (or 0, no address) leaves the setting: run-together or
+        // half-typed text must not become some other address.
         if (!(id == opt_ip_address && listed_local_address(text, &v)) && std::strcmp(text, "0") != 0 &&
-            !parse_ipv4_strict(text, &v)) {
-            show_message("Invalid IP address", true);
-            return 0;
-        }
+            !parse_ipv4_strict(text, &v))
+            break;
         set_setup_value(id, v);
         break;
     case setup_float:
@@ -283,6 +278,10 @@ int settings_set_item(uint32_t window_row, uint32_t column) {
     if (net_session_mode() != 0 && session_locked(row)) return 0;
     const CommandLineMessage before = current_command_line_message();
     const uint64_t errors_before = command_line_errors_posted();
+    if (!setup_options[row].value) {
+        show_message("Nothing to set", true);
+        return 0;
+    }
     const int result = apply_setup_option(row, command_line_text);
     // What the option's follow-up said (a note, a changed default, a refusal) stays on the line
     // once the SET ends.

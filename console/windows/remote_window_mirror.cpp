@@ -7,6 +7,7 @@
 #include "console/windows/boxs.h"
 #include "console/windows/dialog_state_message.h"
 #include "console/windows/panel_layout.h"
+#include "console/windows/panel_widgets.h"
 #include "console/windows/remote_dialog_state.h"
 #include "console/windows/soft_button.h"
 #include "console/windows/soft_button_faces.h"
@@ -86,9 +87,16 @@ bool full_remote(const CommsLink& l) { return (l.link_flags & link_full_remote) 
 bool in_block(const CommsLink& l, const ConsoleWindow& w) {
     return w.screen >= l.window_base && w.screen < l.window_base + l.window_block_size;
 }
-// The link may see the window: every open one for a full remote, those on its screens for a
-// block client.
-bool link_sees(const CommsLink& l, const ConsoleWindow& w) { return is_open(w) && (full_remote(l) || in_block(l, w)); }
+// A window off the main screen is the one a block client may be shown.
+bool shown_to_remote(const ConsoleWindow& w) { return (w.state & window_off_main_screen) != 0; }
+// The link may see the window: every open one for a full remote; for a block client an open one
+// shown to remote clients on one of its screens.
+bool link_sees(const CommsLink& l, const ConsoleWindow& w) {
+    return is_open(w) && (full_remote(l) || (shown_to_remote(w) && in_block(l, w)));
+}
+uint16_t mirrored_state(const ConsoleWindow& w) {
+    return uint16_t((is_open(w) ? mirrored_open : 0) | (shown_to_remote(w) ? mirrored_shown_to_remote : 0));
+}
 // A remote client that follows this console's screens (0x0001 with 0x0100) shows what the screen
 // table shows: a window on the main screen (any window, for a client in the console keyboard
 // mode, and one on screen 1 of the built-in wing layout for a peer above version 9) only while the
@@ -113,12 +121,12 @@ uint16_t column_at(const ConsoleWindow& w, int shown) {
     return uint16_t(shown < w.frozen_columns ? shown : shown + w.first_column);
 }
 
-WindowStateMessage state_of(const ConsoleWindow& w, const CommsLink& l) {
+WindowStateMessage state_of(const ConsoleWindow& w, const CommsLink&) {
     WindowStateMessage s;
     uint16_t* v = s.words;
     v[ws_id] = w.id;
     v[ws_kind] = w.kind;
-    v[ws_state] = uint16_t((is_open(w) ? mirrored_open : 0) | (link_sees(l, w) ? mirrored_shown_to_remote : 0));
+    v[ws_state] = mirrored_state(w);
     v[ws_flags] = w.flags;
     v[ws_view] = w.view;
     v[ws_x] = uint16_t(w.x);
@@ -272,9 +280,12 @@ void send_mirror_window_list(int n) {
     int ids = 0;
     for (int id = 1; id < list.count; ++id) {
         const ConsoleWindow& w = console_window_table[id];
-        uint16_t state = uint16_t((is_open(w) ? mirrored_open : 0) | (link_sees(l, w) ? mirrored_shown_to_remote : 0));
+        uint16_t state = mirrored_state(w);
         if (l.link_flags & link_single_window) state = (id == 27 && is_open(w)) ? mirrored_open : 0;
-        else if (!full_remote(l) && !(state & mirrored_shown_to_remote)) state = 0;
+        else if (!full_remote(l)) {
+            if (!in_block(l, w)) state = uint16_t(state & ~mirrored_shown_to_remote);
+            if (!(state & mirrored_shown_to_remote)) state = uint16_t(state & ~mirrored_open);
+        }
         else if (!screen_rule_shows(l, w)) state = uint16_t(state & ~mirrored_open);
         list.states[id] = state;
     }
@@ -283,7 +294,8 @@ void send_mirror_window_list(int n) {
         list.open_ids[ids++] = 27;
     } else {
         for (const ConsoleWindow* w = console_window(current_window_id()); w && ids < window_list_entries; w = w->next)
-            if (w->id >= 1 && w->id < list.count && is_open(*w) && link_sees(l, *w)) list.open_ids[ids++] = uint16_t(w->id);
+            if (w->id >= 1 && w->id < list.count && is_open(*w) && (full_remote(l) || in_block(l, *w)))
+                list.open_ids[ids++] = uint16_t(w->id);
     }
     send_window_list(n, list);
 }
@@ -417,13 +429,23 @@ void apply_mirror_window_state(int n, const WindowStateMessage& s) {
     w.cursor = uint32_t(v[ws_display + 2]) | uint32_t(v[ws_display + 3]) << 16;
     w.item_count = uint32_t(v[ws_display + 4]) | uint32_t(v[ws_display + 5]) << 16;
     for (int i = 0; i < window_state_widths; ++i) w.column_widths[i] = v[ws_column_widths + i];
-    // A remote client lays the window out where the worked console has it, by its position on the
-    // screen (the client's screen may be another size); a multi-window client and the wand keep
-    // their own layout.
-    const uint16_t position = v[ws_position];
-    if (console_role != 2 && console_role != 3 && !start_flags.wand && position <= 16 && position != w.position &&
-        set_window_position(id, position))
-        place_window(id);
+    // A remote client lays the window out where the worked console has it: at its corner, as wide
+    // as its content and width margin, as high as its content and both height margins. A
+    // multi-window client and the wand keep their own layout.
+    if (console_role != 2 && console_role != 3 && !start_flags.wand) {
+        const int x = int16_t(v[ws_x]), y = int16_t(v[ws_y]);
+        // The margins are the console's differences in 16 bits: a negative one comes back in the sum.
+        const int width = int16_t(uint16_t(v[ws_content_width] + v[ws_width_margin]));
+        const int height = int16_t(uint16_t(v[ws_content_height] + v[ws_height_margin] + v[ws_height_margin_2]));
+        w.position = v[ws_position];
+        if (x != w.x || y != w.y || width != w.width || height != w.height) {
+            w.x = int16_t(x);
+            w.y = int16_t(y);
+            w.width = int16_t(width);
+            w.height = int16_t(height);
+            place_widget(id, x, y, width, height);
+        }
+    }
     // At most the grid the console shows: its rows by its columns per row.
     ensure_visible_window_cells(id);
     post_window_update(id);

@@ -108,15 +108,15 @@ void handle_remote_input(int n, const uint8_t* m, uint32_t length) {
     const bool renumber = halvard_layout_active() && !(l.link_flags & link_own_numbering);
     if (renumber && (in.kind == remote_button || in.kind == remote_button_value)) in.target = builtin_wing_button(in.target);
     if (renumber && in.kind == remote_panel_key) in.code = builtin_wing_key(in.code);
+    const bool dialog = in.target == 100 || (in.target >= 105 && in.target <= 108);
+    if (in.kind == remote_mouse && dialog && remote_window_hooks().map_dialog_pointer)
+        remote_window_hooks().map_dialog_pointer(in.code, in.second);
     const int param = int(uint32_t(in.code) << 16 | in.second);
     switch (in.kind) {
         case remote_pc_key: {
-            // A key for another window brings it to the front first, at once: a queued open would
-            // land after the key, and opening a window can take the text typed so far. The
-            // window in front is not opened again.
-            const int current = call_hook(SubsystemHook::current_window_id);
-            if (in.target != current && in.target != no_window)
-                call_hook(SubsystemHook::send_window_message, in.target, window_command, open_command);
+            // The key's window is brought to the front first, at once: a queued open would land
+            // after the key, and opening a window can take the text typed so far.
+            call_hook(SubsystemHook::send_window_message, in.target, window_command, open_command);
             handle_pc_key(in.code, (in.second == 0 && !(in.third & 1)) ? 1 : in.second,
                           (l.link_flags & link_keyboard_mode) ? 1 : 0);
             break;
@@ -130,7 +130,7 @@ void handle_remote_input(int n, const uint8_t* m, uint32_t length) {
                 if (in.third == 0 && in.target == execute_window) press_wand_item(in.code, in.second);
             } else {
                 const int current = call_hook(SubsystemHook::current_window_id);
-                if (in.third != 0 && in.target != current && in.target != no_window)
+                if (in.target != current && in.target != no_window)
                     post(in.target, window_command, open_command);
                 post(in.target, in.third == 0 ? mouse_release : mouse_press, param);
             }
@@ -166,8 +166,6 @@ void handle_remote_input(int n, const uint8_t* m, uint32_t length) {
 }
 
 void handle_window_action(int, const uint8_t* m, uint32_t length) {
-    // Keys and clicks from another console are remote control: only with it enabled.
-    if (setup_value(opt_enable_remote_control) != 1) return;
     if (length < 20 || desk_locked) return;
     const uint16_t window = get_u16(m + 10), kind = get_u16(m + 12);
     const uint16_t a = get_u16(m + 14), b = get_u16(m + 16), c = get_u16(m + 18);

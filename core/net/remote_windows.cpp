@@ -139,8 +139,8 @@ void mirror_windows_to_link(int n) {
 }
 
 void handle_window_open_state(int, const uint8_t* m, uint32_t length) {
-    // Opening and closing windows is remote control like a key: only with it enabled.
-    if (setup_value(opt_enable_remote_control) != 1 || desk_locked || length < 14) return;
+    // A locked desk takes no operation from outside.
+    if (desk_locked || length < 14) return;
     const uint16_t window = get_u16(m + 10);
     if (window < 1 || window > 42 || !hooks.set_window_open) return;
     hooks.set_window_open(window, get_u16(m + 12) != 0);

@@ -40,6 +40,9 @@ struct RemoteWindowHooks {
     int (*press_exec_item)(uint32_t grid, uint32_t cell) = nullptr;
     // The screens this client shows (a remote client asks for as many).
     int (*client_screen_count)() = nullptr;
+    // The input transform of the pop-up dialogs (windows 100 and 105-108): a client's pointer
+    // position (y, x) in design pixels becomes the widget pixels the dialog's pointer handling takes.
+    void (*map_dialog_pointer)(uint16_t& y, uint16_t& x) = nullptr;
     // After a client's input: the focused window's cells cover the grid it now shows.
     void (*window_check_item)(int window) = nullptr;
     // A link went: every console window's title (and with it its cells) is due again on every link.

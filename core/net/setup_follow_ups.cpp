@@ -38,8 +38,6 @@
 
 namespace {
 
-constexpr uint32_t least_kept_detect_time = 67;
-
 void post_settings() { call_hook(SubsystemHook::engine_post_settings); }
 
 // The network settings reach the engine and the settings files.
@@ -178,9 +176,6 @@ void run_named_follow_up(uint32_t id) {
             case FollowUp::serial_port: call_hook(SubsystemHook::open_serial_port); break;
             case FollowUp::tracker_protocol:
                 call_hook(SubsystemHook::engine_post_palette_list);
-                // "Cv Track" and "Spot" come over the network: only from the hosts allowed.
-                if (setup_value(id) == 1 || setup_value(id) == 2)
-                    post_command_line_message("Trackers are taken only from hosts in the Remote allow list", false);
                 break;
             case FollowUp::box_layout:
                 // The windows take their box columns when they are placed again.
@@ -263,23 +258,10 @@ void apply_net_option_follow_up(uint32_t id) {
             break;
         case opt_show_data_sync_ip: engine_post_sync_peers(0); break;
         case opt_hot_takeover_detect_time:
-            // The status file keeps no detect time below 67 ticks (a restart would make it 5 s):
-            // the least it keeps is set, and the operator told.
-            if (setup_value(id) < least_kept_detect_time) {
-                set_setup_value(id, least_kept_detect_time);
-                show_message("Hot takeover detect time raised to 2.01s, the least that is kept", false);
-            }
-            post_settings();
-            break;
         case opt_hot_takeover_mode:
         case opt_hot_takeover_fade_type:
         case opt_hot_takeover_fade_time: post_settings(); break;
-        // The remote port is open only while the remote protocol or playback sync uses it.
-        case opt_playback_sync_type:
-            post_settings();
-            call_hook(SubsystemHook::open_remote_udp_port);
-            break;
-        case opt_ethernet_remote_protocol: call_hook(SubsystemHook::open_remote_udp_port); break;
+        case opt_playback_sync_type: post_settings(); break;
         case opt_ip_address: {
             // The first number in the lowest byte, as the setting keeps it.
             const uint32_t first = setup_value(id) & 0xff;

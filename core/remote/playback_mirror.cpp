@@ -54,7 +54,7 @@ void record_mirrored_command(const RemoteCommand& c) {
                 if (f[5] & 1) becomes_active(p);
                 else p.active = false;
                 p.page = uint16_t(f[3] <= max_page_number ? f[3] : 0);
-                p.level = uint16_t(f[4] > 255 ? 255 : f[4]);
+                p.level = uint16_t(f[4] > 256 ? 256 : f[4]);   // fader scale, 256 = full
                 p.step = uint16_t(f[2] >= 1 ? f[2] - 1 : 0);
             } else if (f[0] == 72 && c.count >= 3 && f[1] <= max_wing && f[2] >= 1 && f[2] <= max_page_number) {
                 playback_mirror.wing_pages[f[1]] = uint16_t(f[2]);

@@ -14,7 +14,7 @@ struct MirroredPlayback {
     bool active = false;
     int32_t start_seconds = 0, start_hundredths = 0;
     uint16_t step = 0;
-    uint16_t level = 0;   // 0-255
+    uint16_t level = 0;   // 0-256
 };
 
 struct PlaybackMirror {

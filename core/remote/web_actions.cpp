@@ -44,6 +44,16 @@ int first_field_number(const WebRequest& request) {
     return std::atoi(request.query.front().first.c_str());
 }
 
+// The decoded query as the browser sent it: the fields in order, joined by "&".
+std::string joined_query(const WebRequest& request) {
+    std::string out;
+    for (const auto& [key, value] : request.query) {
+        if (!out.empty()) out += '&';
+        out += key + "=" + value;
+    }
+    return out;
+}
+
 bool equals_nocase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 std::string trimmed(std::string s) {
@@ -135,10 +145,11 @@ WebReply send_web_error(int code, const char* text) {
 }
 
 int web_remote_keypad_action(const WebRequest& request) {
-    const char* ans = field(request, "ans");
+    // A page load without a query types nothing.
+    if (request.query.empty()) return 1;
+    const std::string query = joined_query(request);
     const char* cmd = field(request, "cmd");
-    const std::string typed = ans ? std::string(ans).substr(0, query_limit) : std::string();
-    if (typed.empty()) {
+    if (query.size() >= 5 && query[3] == '=' && query[4] == '&') {
         if (!cmd) return 1;
         const std::string button = trimmed(cmd);
         static const std::pair<const char*, uint32_t> keys[] = {{"GP", 192}, {"HL", 215}, {"NH", 181}, {"RC", 175},
@@ -161,6 +172,8 @@ int web_remote_keypad_action(const WebRequest& request) {
         }
         return 1;
     }
+    // The typed text is the query after "ans=", with any field the browser joined to it.
+    const std::string typed = query.size() > 4 ? query.substr(4, query_limit) : std::string();
     if (typed.compare(0, 2, "GP") == 0) {
         press_and_release_key(192);
         set_command_line_text(typed.substr(2).c_str());

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QWidget>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -143,7 +144,10 @@ void block_console_steps(std::vector<DeskStep>& steps) {
     for (int i = 0; i < 120; ++i)
         steps.push_back([] {
             ConsoleWindow* w = console_window(patch_window);
-            if (w && w->screen != 1) w->screen = 1;
+            if (w && w->screen != 1) {
+                w->screen = 1;
+                w->state |= window_off_main_screen;   // off the main screen: shown to remote clients
+            }
         });
 }
 
@@ -196,7 +200,9 @@ void worked_position_steps(std::vector<DeskStep>& steps) {
     steps.push_back([] { set_current_window_position(4); });
     for (int i = 0; i < 120; ++i)
         steps.push_back([] {
-            if (const ConsoleWindow* w = console_window(patch_window)) std::printf("worked patch at %u\n", unsigned(w->position));
+            if (const ConsoleWindow* w = console_window(patch_window))
+                std::printf("worked patch at %u geometry %d,%d %dx%d\n", unsigned(w->position), w->x, w->y, w->width,
+                            w->height);
         });
 }
 
@@ -214,7 +220,10 @@ void client_position_steps(std::vector<DeskStep>& steps) {
                 return;
             }
             const ConsoleWindow* w = console_window(patch_window);
-            if (window_is_mirrored(patch_window) && w) std::printf("client patch at %u\n", unsigned(w->position));
+            const QWidget* widget = window_widget(patch_window);
+            if (window_is_mirrored(patch_window) && w && widget)
+                std::printf("client patch at %u geometry %d,%d %dx%d\n", unsigned(w->position), widget->x(), widget->y(),
+                            widget->width(), widget->height());
         });
 }
 
@@ -386,7 +395,12 @@ TEST_F(ConsoleRemoteWindowsTest, TheClientPlacesAWindowWhereTheWorkedConsoleHasI
     start(1, std::move(client));
     ASSERT_TRUE(output_shows(0, "worked patch at 4", 20s)) << file_text(output(0));
     ASSERT_TRUE(output_shows(1, "client works 127.11.0.1", 40s)) << file_text(output(1));
-    EXPECT_TRUE(output_shows(1, "client patch at 4", 20s)) << console_log_text(home(1)) << file_text(output(1));
+    // The client's widget takes the worked console's corner and outer size.
+    const std::string worked_said = file_text(output(0));
+    const size_t at = worked_said.rfind("worked patch at 4 geometry ");
+    ASSERT_NE(at, std::string::npos) << worked_said;
+    const std::string placed = worked_said.substr(at + 7, worked_said.find('\n', at) - at - 7);
+    EXPECT_TRUE(output_shows(1, "client " + placed, 20s)) << placed << "\n" << console_log_text(home(1)) << file_text(output(1));
 }
 
 // The client's status line shows the worked console's programmer summary, not its own.

@@ -697,6 +697,18 @@ TEST_F(SetupWindowTest, SetOnARowWithoutASettingSaysNothingToSet) {
     EXPECT_EQ(message(), "Nothing to set");
 }
 
+// The option setter itself refuses a row without a setting quietly: the word is the SETUP window's.
+TEST_F(SetupWindowTest, TheOptionSetterRefusesARowWithoutASettingQuietly) {
+    int title = -1;
+    for (int row = 1; row < setup_option_count && title < 0; ++row)
+        if (!setup_options[row].value) title = row;
+    ASSERT_GE(title, 0);
+    clear_command_line_message();
+    EXPECT_EQ(apply_setup_option(title, "1"), 0);
+    EXPECT_EQ(apply_setup_option(setup_option_count, "1"), 0);
+    EXPECT_EQ(current_command_line_message().text, "");
+}
+
 // Only a save still waiting for its name or answer is reported; the reduced-format question is not.
 TEST_F(SetupWindowTest, CancellingTheReducedFormatQuestionEndsTheStepQuietly) {
     setup_state.step = 66;
@@ -1592,10 +1604,12 @@ TEST_F(SetupFileStepsTest, NothingOrNoNumberTypedLeavesTheOptionAsItWas) {
         // A value no follow-up changes: a port, a time above the least kept, a float of 1.5.
         const uint32_t before = type == setup_float ? 0x3fc00000u : type == setup_ipv4 ? 0x0100007fu : 100u;
         std::memcpy(o.value, &before, type == setup_number || type == setup_ticks ? 2 : 4);
-        // An address that is no address is refused with its own error.
-        for (const char* typed : {"", "xyz"}) {
-            if (type == setup_ipv4 && typed[0]) continue;
+        // An address that is no address leaves it too, without a word.
+        for (const char* typed : {"", "xyz", "10.1.2", "10.1.2.3.4"}) {
+            if (type != setup_ipv4 && std::strchr(typed, '.')) continue;   // a number to the others
+            clear_command_line_message();
             EXPECT_EQ(apply_setup_option(row, typed), 1) << o.name << " [" << typed << "]";
+            EXPECT_EQ(current_command_line_message().text, "") << o.name << " [" << typed << "]";
             EXPECT_EQ(raw(), before) << o.name << " [" << typed << "]";
         }
         std::memcpy(o.value, &saved, type == setup_number || type == setup_ticks ? 2 : 4);

@@ -17,11 +17,15 @@
 #include <cstring>
 #include <vector>
 
+#include <QRect>
+#include <QWidget>
+
 #include "console/windows/panel_layout.h"
 #include "console/windows/soft_button_faces.h"
 #include "console/windows/tests/soft_button_bank.h"
 #include "console/windows/tests/widget_test_application.h"
 #include "console/windows/window_manager.h"
+#include "console/windows/window_widgets.h"
 #include "console/windows/window_redraw.h"
 #include "console/windows/window_records.h"
 #include "core/net/window_mirror_messages.h"
@@ -120,9 +124,57 @@ TEST_F(RemoteWindowMirrorTest, StateTitleAndWideCellsGoOutOnceAndAgainToTheNextC
     comms_links[0].window_block_size = 1;
     send_mirror_windows(0);
     EXPECT_TRUE(received().empty());
+    // A window on the main screen is not shown to remote clients, whatever its screen number.
     console_window_table[groups_window].screen = 3;
     send_mirror_windows(0);
+    EXPECT_TRUE(received().empty());
+    console_window_table[groups_window].state |= window_off_main_screen;
+    send_mirror_windows(0);
     EXPECT_EQ(received(), std::vector<uint16_t>({comms_window_state}));
+}
+
+// The state word carries the window's own "shown to remote clients" bit, for every kind of link;
+// the window list clears it outside a block client's screens and then the open bit with it.
+TEST_F(RemoteWindowMirrorTest, TheShownToRemoteBitIsTheWindowsOwn) {
+    ConsoleWindow& w = console_window_table[groups_window];
+    w.screen = 3;
+    comms_links[0].window_base = 3;
+    comms_links[0].window_block_size = 1;
+    const struct {
+        uint16_t flags;
+        bool off_main, in_block;
+        uint16_t state, listed;
+    } cases[] = {
+        {link_full_remote, false, true, 0x0001, 0x0001},
+        {link_full_remote, true, true, 0x8001, 0x8001},
+        {0x0002, true, true, 0x8001, 0x8001},
+        {0x0002, true, false, 0, 0},
+        {0x0002, false, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flags << " " << c.off_main << " " << c.in_block);
+        comms_links[0].link_flags = c.flags;
+        w.state = uint16_t(c.off_main ? (w.state | window_off_main_screen) : (w.state & ~window_off_main_screen));
+        w.screen = c.in_block ? 3 : 4;
+        ++comms_links[0].opened_tick;
+        std::vector<std::vector<uint8_t>> m;
+        send_mirror_windows(0);
+        received(&m);
+        if (c.state) {
+            ASSERT_FALSE(m.empty());
+            ASSERT_EQ(comms_message_type(m[0].data()), comms_window_state);
+            EXPECT_EQ(get_u16(m[0].data() + 14), c.state);
+        } else {
+            EXPECT_TRUE(m.empty());
+        }
+        m.clear();
+        send_mirror_window_list(0);
+        received(&m);
+        ASSERT_EQ(m.size(), 1u);
+        WindowListMessage list;
+        ASSERT_TRUE(read_window_list(m[0].data(), uint32_t(m[0].size()), list));
+        EXPECT_EQ(list.states[groups_window], c.listed);
+    }
 }
 
 // A timeline bar's ten values, kept where the second text goes, reach the client whole, zero
@@ -241,6 +293,49 @@ TEST_F(RemoteWindowMirrorTest, AClientReportsItsSizeOfAWindowAMultiWindowClientO
     clear_window_record(execute_2);
 }
 
+// A remote client lays a mirrored window out at the worked console's corner and outer size (its
+// content plus the margins, a margin below 0 included); a multi-window client keeps its own.
+TEST_F(RemoteWindowMirrorTest, AClientLaysTheWindowOutAtTheConsolesCornerAndSize) {
+    widget_test_application();
+    QWidget widget;
+    set_window_widget(groups_window, &widget);
+    ConsoleWindow& w = console_window_table[groups_window];
+    const uint16_t role = console_role;
+    const struct {
+        uint16_t role;
+        int16_t x, y;
+        uint16_t content_width, content_height, width_margin, margin, margin_2;
+        QRect placed;
+    } cases[] = {
+        {1, 37, 45, 200, 100, 4, 20, 3, QRect(37, 45, 204, 123)},
+        {1, 5, 9, 300, 80, 0, 22, uint16_t(-2), QRect(5, 9, 300, 100)},
+        {3, 61, 70, 120, 60, 4, 20, 3, QRect(5, 9, 300, 100)},   // unchanged from the case before
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.role);
+        reset_window_mirror();
+        console_role = c.role;
+        WindowStateMessage s;
+        s.words[ws_id] = groups_window;
+        s.words[ws_state] = mirrored_open;
+        s.words[ws_x] = uint16_t(c.x);
+        s.words[ws_y] = uint16_t(c.y);
+        s.words[ws_content_width] = c.content_width;
+        s.words[ws_content_height] = c.content_height;
+        s.words[ws_width_margin] = c.width_margin;
+        s.words[ws_height_margin] = c.margin;
+        s.words[ws_height_margin_2] = c.margin_2;
+        apply_mirror_window_state(0, s);
+        received();
+        EXPECT_EQ(widget.geometry(), c.placed);
+        if (c.role == 1) {
+            EXPECT_EQ((QRect(w.x, w.y, w.width, w.height)), c.placed);
+        }
+    }
+    console_role = role;
+    set_window_widget(groups_window, nullptr);
+}
+
 // The buttons a client shows go out as the worked console's layout has them: the bank, the lower
 // row's fader-button legends (five lines, colour tag, style and level) and each encoder's own face and its
 // legend; the client shows each where it belongs, and what did not change is not sent again.
@@ -315,6 +410,7 @@ TEST_F(RemoteWindowMirrorTest, ARetitledWindowGoesAgainToEveryLinkButAWindowsOnl
     };
     ConsoleWindow& w = console_window_table[groups_window];
     w.screen = 3;
+    w.state |= window_off_main_screen;
     comms_links[0].window_base = 3;
     comms_links[0].window_block_size = 1;
     for (const Case& c : {Case{link_full_remote, true}, Case{link_full_remote | link_windows_only, true},

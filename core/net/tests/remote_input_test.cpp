@@ -94,8 +94,16 @@ TEST_F(RemoteInputTest, ATrustedClientsMouseAndButtonsReachTheWindows) {
     arrive({7, remote_mouse, 30, 41, 0});
     arrive({210, remote_button, 1, 0, 0});
     arrive({1, remote_go_pause, 1, 0, 3});
-    // A press in a window that is not the current one opens and focuses it first.
-    EXPECT_EQ(posted, (std::vector<Posted>{{7, 273, 302}, {7, 513, 30 << 16 | 40}, {7, 514, 30 << 16 | 41}, {210, 513, 1 << 16}, {102, 513, 0}}));
+    // A press or release in a window that is not the current one opens and focuses it first.
+    EXPECT_EQ(posted, (std::vector<Posted>{{7, 273, 302}, {7, 513, 30 << 16 | 40}, {7, 273, 302}, {7, 514, 30 << 16 | 41},
+                                           {210, 513, 1 << 16}, {102, 513, 0}}));
+    // In the current window, or with no window (109), the pointer goes straight in.
+    posted.clear();
+    set_subsystem_hook(SubsystemHook::current_window_id, [](const HookArgs&) { return 7; });
+    arrive({7, remote_mouse, 30, 40, 1});
+    arrive({7, remote_mouse, 30, 41, 0});
+    arrive({109, remote_mouse, 30, 41, 0});
+    EXPECT_EQ(posted, (std::vector<Posted>{{7, 513, 30 << 16 | 40}, {7, 514, 30 << 16 | 41}, {109, 514, 30 << 16 | 41}}));
 }
 
 // A client's main and wing faders move this console's faders and show on its on-screen panel,
@@ -171,10 +179,36 @@ TEST_F(RemoteInputTest, OnTheBuiltInWingAClientsButtonsAreRenumberedUnlessItNumb
     }
 }
 
-// A key for a window behind the one in front opens that window before the key is handled (a
-// queued open would land after it and could take the typed text); the window in front is not
-// opened again.
-TEST_F(RemoteInputTest, AKeyForAWindowBehindOpensItBeforeTheKeyIsHandled) {
+// A client's pointer on a pop-up dialog (windows 100 and 105-108) is mapped through the dialog's
+// input transform first; on any other window it goes as it came.
+TEST_F(RemoteInputTest, APointerOnADialogGoesThroughItsInputTransform) {
+    set_setup_value(125, 1);
+    ASSERT_TRUE(allow_peer(client_ip));
+    remote_window_hooks().map_dialog_pointer = [](uint16_t& y, uint16_t& x) {
+        x = uint16_t(x * 2);
+        y = uint16_t(y * 1080 / 600);
+    };
+    const struct {
+        uint16_t window;
+        int param;
+    } cases[] = {{100, 972 << 16 | 800}, {105, 972 << 16 | 800}, {106, 972 << 16 | 800}, {108, 972 << 16 | 800},
+                 {104, 540 << 16 | 400}, {109, 540 << 16 | 400}, {7, 540 << 16 | 400}};
+    for (const auto& c : cases) {
+        posted.clear();
+        arrive({c.window, remote_mouse, 540, 400, 1});
+        ASSERT_FALSE(posted.empty()) << c.window;
+        EXPECT_EQ(posted.back(), (Posted{c.window, 513, c.param})) << c.window;
+    }
+    // A button of the same id is no pointer: nothing is mapped.
+    posted.clear();
+    arrive({106, remote_button, 1, 0, 0});
+    EXPECT_EQ(posted, (std::vector<Posted>{{106, 513, 1 << 16}}));
+    remote_window_hooks().map_dialog_pointer = nullptr;
+}
+
+// A key opens and focuses its window before the key is handled (a queued open would land after
+// it and could take the typed text), also the window in front.
+TEST_F(RemoteInputTest, AKeyOpensItsWindowBeforeTheKeyIsHandled) {
     set_setup_value(125, 1);
     ASSERT_TRUE(allow_peer(client_ip));
     static std::vector<std::string> order;
@@ -193,13 +227,13 @@ TEST_F(RemoteInputTest, AKeyForAWindowBehindOpensItBeforeTheKeyIsHandled) {
     arrive({3, remote_pc_key, '1', 1, 0});
     arrive({19, remote_pc_key, '2', 1, 0});
     remote_control_active = false;
-    EXPECT_EQ(order, (std::vector<std::string>{"open 3 273 302", "key 49", "key 50"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"open 3 273 302", "key 49", "open 19 273 302", "key 50"}));
     EXPECT_TRUE(posted.empty());
 }
 
 // Window actions of other clients: a click opens the window and presses and releases at the
-// point; a button press goes to the button 150 on; nothing while the desk is locked, for id 740 or
-// while "Enable remote control" is off.
+// point; a button press goes to the button 150 on; nothing while the desk is locked or for id 740.
+// They are taken wherever they arrive, whatever "Enable remote control" says.
 TEST_F(RemoteInputTest, WindowActionsOfOtherClientsClickAndPress) {
     ASSERT_TRUE(allow_peer(client_ip));
     auto action = [](uint16_t window, uint16_t kind, uint16_t a, uint16_t b, uint16_t c) {
@@ -213,10 +247,7 @@ TEST_F(RemoteInputTest, WindowActionsOfOtherClientsClickAndPress) {
         put_u16(m + 18, c);
         dispatch_comms_message(0, m, 20);
     };
-    action(5, 1, 30, 40, 1);
-    action(60, 2, 0, 1, 0);
-    EXPECT_TRUE(posted.empty());
-    set_setup_value(125, 1);   // "Enable remote control"
+    set_setup_value(125, 0);   // "Enable remote control" off
     action(5, 1, 30, 40, 1);
     action(60, 2, 0, 1, 0);
     action(5, 1, 30, 40, 0);   // a click without its flag
@@ -227,8 +258,8 @@ TEST_F(RemoteInputTest, WindowActionsOfOtherClientsClickAndPress) {
     EXPECT_EQ(posted, (std::vector<Posted>{{5, 273, 302}, {5, 513, 30 << 16 | 40}, {5, 514, 30 << 16 | 40}, {210, 513, 0}}));
 }
 
-// A client of another kind opens and closes windows here, like remote keys: only while remote
-// control is enabled, only from a trusted peer, only windows 1-42.
+// A client of another kind opens and closes windows here: only from a trusted peer, whatever
+// "Enable remote control" says, only windows 1-42.
 TEST_F(RemoteInputTest, AWindowOpenStateOpensOrClosesTheWindow) {
     static std::vector<std::pair<uint16_t, bool>> asked;
     asked.clear();
@@ -243,8 +274,7 @@ TEST_F(RemoteInputTest, AWindowOpenStateOpensOrClosesTheWindow) {
     };
     open_state(5, 1);   // a stranger
     ASSERT_TRUE(allow_peer(client_ip));
-    open_state(5, 1);   // remote control off
-    set_setup_value(125, 1);   // "Enable remote control"
+    set_setup_value(125, 0);   // "Enable remote control" off
     open_state(5, 1);
     open_state(12, 0);
     open_state(43, 1);

@@ -227,9 +227,10 @@ TEST_F(SetupFollowUpsTest, OtherOptionsReachThePartsThatActOnThem) {
         {"Colour scheme", {H::set_colour_scheme}},
         {"Icon size", {H::refresh_show_icons}},
         {"Serial baud rate", {H::open_serial_port}},
-        // Switching the remote protocol or playback sync on opens the remote port at once.
-        {"Ethernet remote protocol", {H::open_remote_udp_port}},
-        {"Playback sync type", {H::engine_post_settings, H::open_remote_udp_port}},
+        // The remote port is open from start-up: neither option reopens it.
+        {"Ethernet remote protocol", {}},
+        {"Playback sync type", {H::engine_post_settings}},
+        {"Hot takeover detect time", {H::engine_post_settings}},
         {"Remote tracker protocol", {H::engine_post_palette_list}},
         {"Screen 1 fixed number of boxs", {H::layout_soft_buttons, H::mark_all_windows_dirty}},
         {"Screen 2 fixed number of boxs", {H::layout_soft_buttons, H::mark_all_windows_dirty}},
@@ -306,26 +307,21 @@ TEST_F(SetupFollowUpsTest, TheProgrammerGoesToTheEngineWithItsNewFxMode) {
     EXPECT_EQ(count_of(take_commands(), engine::cmd_cue_copy), 1);
 }
 
-// A detect time typed below what the status file keeps is raised to it, with a word; one it keeps
-// stands as typed, without one.
-TEST_F(SetupFollowUpsTest, ADetectTimeTheStatusFileWouldNotKeepIsRaisedWithAWord) {
+// A detect time is kept in ticks as typed (2 s is 66 ticks), without a word.
+TEST_F(SetupFollowUpsTest, ADetectTimeIsKeptAsTyped) {
     follow_up_messages.clear();
     set_command_line_sink([](const CommandLineMessage& m) { follow_up_messages.push_back(m.text); });
     const struct {
         double seconds;
         uint32_t kept;
-        bool told;
-    } cases[] = {{0, 67, true}, {1, 67, true}, {2, 67, true}, {2.02, 67, false}, {3, 99, false}};
+    } cases[] = {{0, 0}, {1, 33}, {2, 66}, {2.02, 67}, {3, 99}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
         follow_up_messages.clear();
         set_setup_value(129, seconds_to_setting_ticks(c.seconds));
         apply_net_option_follow_up(129);
         EXPECT_EQ(setup_value(129), c.kept);
-        EXPECT_EQ(!follow_up_messages.empty(), c.told);
-        if (c.told) {
-            EXPECT_EQ(follow_up_messages.back(), "Hot takeover detect time raised to 2.01s, the least that is kept");
-        }
+        EXPECT_TRUE(follow_up_messages.empty());
     }
     set_command_line_sink(nullptr);
 }
@@ -351,22 +347,20 @@ TEST_F(SetupFollowUpsTest, WirelessNeedsTheOperatorsKeyAndNeverShowsIt) {
     set_command_line_sink(nullptr);
 }
 
-// Trackers over the network are taken only from the allowed hosts: choosing such a protocol
-// says so, the others say nothing.
-TEST_F(SetupFollowUpsTest, ChoosingANetworkTrackerProtocolSaysWhoIsHeard) {
+// The tracker protocol's follow-up is the palette list alone: no protocol posts a word.
+TEST_F(SetupFollowUpsTest, ChoosingATrackerProtocolSaysNothing) {
     const uint32_t id = setup_option_id("Remote tracker protocol");
     const struct {
         uint32_t protocol;
         bool said;
-    } cases[] = {{1, true}, {2, true}, {0, false}, {3, false}, {4, false}};
+    } cases[] = {{1, false}, {2, false}, {0, false}, {3, false}, {4, false}};
     for (const auto& c : cases) {
         follow_up_messages.clear();
         set_command_line_sink([](const CommandLineMessage& m) { follow_up_messages.push_back(m.text); });
         set_setup_value(id, c.protocol);
         apply_net_option_follow_up(id);
         set_command_line_sink(nullptr);
-        const bool said = std::find(follow_up_messages.begin(), follow_up_messages.end(),
-                                    "Trackers are taken only from hosts in the Remote allow list") != follow_up_messages.end();
+        const bool said = !follow_up_messages.empty();
         EXPECT_EQ(said, c.said) << c.protocol;
     }
 }

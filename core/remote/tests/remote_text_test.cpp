@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -339,6 +340,24 @@ TEST_F(RemoteCommands, TheMirrorRecordsStatusAndAppliesItOnBecomingMaster) {
     EXPECT_EQ(ps.current_step[4], 1);
     EXPECT_EQ(ps.fader_level[4], 200);
     EXPECT_FALSE(ps.active[5]) << "a lone GO records no page";
+}
+
+// The mirrored status level is on the fader scale: 256 is full, not clipped to 255.
+TEST_F(RemoteCommands, TheMirroredStatusLevelKeepsTheFaderScale) {
+    CueStack* s = make_stack(41, {{1}, {1}});
+    place(3, 4, s);
+    drain();
+    const struct {
+        const char* heard;
+        int level;
+    } cases[] = {{"70,5,1,3,256,1H", 256}, {"70,5,1,3,255,1H", 255}, {"70,5,1,3,9999,1H", 256}, {"70,5,1,3,0,1H", 0}};
+    for (const auto& c : cases) {
+        reset_playback_mirror();
+        read_remote_commands(c.heard, std::strlen(c.heard), &mirror, nullptr);
+        apply_playback_mirror();
+        tick();
+        EXPECT_EQ(ps.fader_level[4], c.level) << c.heard;
+    }
 }
 
 }  // namespace

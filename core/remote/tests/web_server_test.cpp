@@ -26,6 +26,7 @@
 
 #include "core/input/console_log.h"
 #include "core/input/setup_options.h"
+#include "core/input/status_line.h"
 #include "core/input/subsystem_hooks.h"
 #include "core/net/peer_trust.h"
 #include "core/output/tests/private_network.h"
@@ -231,6 +232,28 @@ TEST_F(WebServerTest, TheClearButtonOfTheKeypadClearsTheProgrammer) {
     EXPECT_EQ(a.code, 200);
     EXPECT_NE(a.body.find("name=\"remote\""), std::string::npos);
     EXPECT_TRUE(programmer_channels().empty());
+}
+
+// Typed group text goes onto the command line with everything the browser joined after it, and
+// the GROUP window is told Enter.
+TEST_F(WebServerTest, TypedGroupTextTakesTheRestOfTheQuery) {
+    static std::vector<std::string> group_enters;
+    group_enters.clear();
+    set_subsystem_hook(SubsystemHook::send_window_message, [](const HookArgs& a) {
+        if (a.a == 5 && a.b == 273 && a.c == 300 && a.d == 0x90000D) group_enters.push_back(command_line_text);
+        return 1;
+    });
+    const struct {
+        const char* target;
+        const char* line;
+    } cases[] = {{"/remote.html?ans=GP3", "3"},
+                 {"/remote.html?ans=GP3&cmd=Enter", "3&cmd=Enter"},
+                 {"/remote.html?ans=GP1%2B2&x=y&cmd=Go", "1+2&x=y&cmd=Go"}};
+    for (const auto& c : cases) {
+        group_enters.clear();
+        ASSERT_EQ(get("", c.target).code, 200) << c.target;
+        EXPECT_EQ(group_enters, std::vector<std::string>{c.line}) << c.target;
+    }
 }
 
 // The server listens on every address of the machine, also while the console has no address of
