@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int opened[] = {help_window_id, file_manager_window_id, board_test_window_id, setup_window_id};
+constexpr int opened[] = {help_window_id, FILE_MANAGER_WINDOW, board_test_window_id, setup_window_id};
 
 class SetupWindowsWiring : public ::testing::Test {
 protected:
@@ -81,11 +81,11 @@ TEST_F(SetupWindowsWiring, TheSplashStartModeOpensHelpOnItsSplash) {
 TEST_F(SetupWindowsWiring, SetupsFileManagerActionOpensTheManagerOnTheShowFolder) {
     run_setup_action(0x4003D, 1, 0);
     deliver();
-    ASSERT_TRUE(window_is_shown(file_manager_window_id));
+    ASSERT_TRUE(window_is_shown(FILE_MANAGER_WINDOW));
     EXPECT_EQ(file_manager_state().caller_window, setup_window_id);
     EXPECT_EQ(file_manager_state().mode_flags, chooser_manager_mode);
-    const ConsoleWindow* w = console_window(file_manager_window_id);
-    file_manager_title(file_manager_window_id);
+    const ConsoleWindow* w = console_window(FILE_MANAGER_WINDOW);
+    file_manager_title(FILE_MANAGER_WINDOW);
     EXPECT_EQ(std::string(w->title), std::string("FILE MANAGER (hard drive: ") + show_dir_path() + ")");
 }
 
