@@ -90,6 +90,7 @@ void connect_setup_window() {
         reset_wing_settings_entries();
         return 0;
     });
+    set_subsystem_hook(SubsystemHook::board_test_show_view, [](const HookArgs& a) { return board_test_show_view(a.a), 1; });
     set_subsystem_hook(SubsystemHook::board_test_remote_seen, [](const HookArgs&) { return remote_input_received(); });
     set_subsystem_hook(SubsystemHook::board_test_midi_step, [](const HookArgs&) {
         midi_loopback_received();

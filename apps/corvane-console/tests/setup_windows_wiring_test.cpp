@@ -93,8 +93,15 @@ TEST_F(SetupWindowsWiring, BoardTestModeOpensTheBoardTestWindowOnItsTestView) {
     set_board_test(true);
     deliver();
     ASSERT_TRUE(window_is_shown(board_test_window_id));
-    EXPECT_EQ(board_test_window_state().view, board_view_test);
+    EXPECT_EQ(board_test_state.view, board_view_test);
     EXPECT_STREQ(console_window(board_test_window_id)->type_name, "BOARD TEST : PRESS CTRL + SHIFT to exit");
+    // The debug keys turn it to the traffic monitor; entering the mode again turns it back.
+    open_debug_window();
+    deliver();
+    EXPECT_EQ(board_test_state.view, board_view_debug);
+    set_board_test(true);
+    deliver();
+    EXPECT_EQ(board_test_state.view, board_view_test);
     set_board_test(false);
     deliver();
     EXPECT_FALSE(window_is_shown(board_test_window_id));
