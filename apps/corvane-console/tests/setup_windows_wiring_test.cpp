@@ -89,6 +89,16 @@ TEST_F(SetupWindowsWiring, SetupsFileManagerActionOpensTheManagerOnTheShowFolder
     EXPECT_EQ(std::string(w->title), std::string("FILE MANAGER (hard drive: ") + show_dir_path() + ")");
 }
 
+// The debug keys before the window was ever opened: the window made at that opening keeps the
+// traffic monitor the keys chose.
+TEST_F(SetupWindowsWiring, TheDebugKeysOpenTheBoardTestWindowOnItsDebugView) {
+    ASSERT_EQ(window_box(board_test_window_id), nullptr) << "the window is made at this opening";
+    open_debug_window();
+    deliver();
+    ASSERT_TRUE(window_is_shown(board_test_window_id));
+    EXPECT_EQ(board_test_state.view, board_view_debug);
+}
+
 TEST_F(SetupWindowsWiring, BoardTestModeOpensTheBoardTestWindowOnItsTestView) {
     set_board_test(true);
     deliver();
