@@ -448,7 +448,7 @@ int board_test_window_proc(int id, int message, uint16_t code, int parameter) {
         else apply_command_to_selection(id, uint32_t(parameter));
         return 1;
     }
-    if (code == command_soft_button || code == command_held_released) return board_test_button_action(id, parameter);
+    if (code == command_soft_button) return board_test_button_action(id, parameter);
     return 1;
 }
 

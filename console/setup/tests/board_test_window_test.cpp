@@ -100,6 +100,16 @@ TEST_F(BoardTestWindowTest, AButtonPressedAndReleasedCleanlyIsComplete) {
     EXPECT_EQ(board_test_item(133, nullptr, 0), 0) << "item 133 is never tested";
 }
 
+// A soft button acts on its click; the release after holding it is not a second press.
+TEST_F(BoardTestWindowTest, TheTestButtonsActOnTheClickOnly) {
+    ASSERT_FALSE(board_test_keys);
+    post_window_message(board, message_command, command_held_released, 200);
+    deliver();
+    EXPECT_FALSE(board_test_keys) << "a release after a hold toggles nothing";
+    press_button(board, 200);
+    EXPECT_TRUE(board_test_keys) << "BUTTON TEST toggles on its click";
+}
+
 TEST_F(BoardTestWindowTest, TheDataViewSetsOnlyItsColumnsAndItemCount) {
     ConsoleWindow* w = console_window(board);
     w->kind = 0;
