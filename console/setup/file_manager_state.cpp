@@ -136,6 +136,7 @@ static void lay_out_view(ConsoleWindow* w, uint16_t view) {
         if (w->columns == 0) w->columns = 1;
         w->item_count = 0;
         w->rows = 0;
+        w->rebuilt_count = 0xFFFF;
     }
     // The header holds the info line, with the column captions below it in the table views; in
     // the heads view the head preview takes its place.

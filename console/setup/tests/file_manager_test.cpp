@@ -177,6 +177,17 @@ TEST_F(FileManagerTest, EnterOpensTheFolderTheCursorCellNames) {
     }
 }
 
+// A grid view laid out again has its cells made anew: their count is marked unknown.
+TEST_F(FileManagerTest, AGridViewLaidOutMarksItsCellsForRebuilding) {
+    make_file("show/a.shw");
+    open_chooser("show", ".shw", 0x10);
+    for (uint16_t view : {fm_view_list, fm_view_simple, fm_view_all_heads}) {
+        console_window(fm)->rebuilt_count = 1;
+        set_file_manager_view(fm, view);
+        EXPECT_EQ(console_window(fm)->rebuilt_count, 0xFFFFu) << view;
+    }
+}
+
 TEST_F(FileManagerTest, TypingMovesTheCursorToTheFirstNameThatStartsWithIt) {
     for (const char* name : {"show/alpha.shw", "show/Beta.shw", "show/bravo.shw"}) make_file(name);
     open_chooser("show", ".shw", 0x10);
