@@ -37,7 +37,7 @@ void connect_setup_window() {
     // Step commands switch the universes of DMX zones on and off.
     playback_hooks().set_zone_universes = [](int operation, uint32_t zone_mask) { set_zone_universes(operation, zone_mask); };
     playback_hooks().zone_universes_state = [](int operation, uint32_t zone_mask) { return zone_universes_state(operation, zone_mask); };
-    register_window_type(file_manager_window_id, [](int id) { init_file_manager_window(id); });
+    register_window_type(FILE_MANAGER_WINDOW, [](int id) { init_file_manager_window(id); });
     window_hooks().open_file_chooser = &open_file_chooser;
     window_hooks().set_file_chooser_current = &set_file_chooser_current;
     register_window_type(help_window_id, [](int id) { help_window_init(id); });
@@ -90,6 +90,7 @@ void connect_setup_window() {
         reset_wing_settings_entries();
         return 0;
     });
+    set_subsystem_hook(SubsystemHook::board_test_show_view, [](const HookArgs& a) { return board_test_show_view(a.a), 1; });
     set_subsystem_hook(SubsystemHook::board_test_remote_seen, [](const HookArgs&) { return remote_input_received(); });
     set_subsystem_hook(SubsystemHook::board_test_midi_step, [](const HookArgs&) {
         midi_loopback_received();

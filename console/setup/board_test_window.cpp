@@ -27,9 +27,9 @@
 #include "core/input/shell_state.h"
 #include "core/input/status_line.h"
 
-namespace {
+BoardTestState board_test_state;
 
-BoardTestWindowState state;
+namespace {
 
 const char* const encoder_names[13] = {"ENC X", "ENC Y", "ENC F", "ENC E", "ENC D", "ENC C", "ENC B",
                                        "ENC A", "ENC 1", "ENC 2", "ENC 3", "ENC 4", "ENC I"};
@@ -114,7 +114,7 @@ uint32_t row_item(uint32_t row) {
     const int kind = board_test_panel_kind();
     const ProductionTest& p = production_test();
     if (kind != 0) return board_test_item_at(row);
-    const bool wexley = (wing_setup_word[0] & 0x040) != 0;
+    const bool wexley = (wing_flags() & 0x040) != 0;
     if (!p.running || (p.test_code < 4 || p.test_code > 6)) {
         if (row <= 156) return row;
         if (row <= 177) return row - 157 + 223;
@@ -200,8 +200,8 @@ void debug_cell(uint32_t item, WindowCell* cell) {
 void debug_soft_buttons(int id) {
     const PanelTrafficRing& r = panel_traffic_ring;
     for (int b = 200; b < 220; ++b) set_soft_button(b, "", "", "", id, b, 0);
-    set_soft_button(200, "VIEW", "DEBUG", "", id, 200, state.view == board_view_debug ? 3 : 2);
-    set_soft_button(201, "VIEW", "DATA", "", id, 201, state.view == board_view_data ? 0x103 : 0x102);
+    set_soft_button(200, "VIEW", "DEBUG", "", id, 200, board_test_state.view == board_view_debug ? 3 : 2);
+    set_soft_button(201, "VIEW", "DATA", "", id, 201, board_test_state.view == board_view_data ? 0x103 : 0x102);
     set_soft_button(204, "FREEZE", "", "", id, 204, r.capture ? 0x202 : 0x203);
     set_soft_button(205, "CAPTURE", "", "", id, 205, r.capture ? 3 : 2);
     set_soft_button(206, "RESET", "", "", id, 206, 0x102);
@@ -307,8 +307,7 @@ int test_button(int id, int button) {
 
 }  // namespace
 
-BoardTestWindowState& board_test_window_state() { return state; }
-void reset_board_test_window_state() { state = BoardTestWindowState{}; }
+void reset_board_test_window_state() { board_test_state = BoardTestState{}; }
 
 int board_test_panel_kind() { return halvard_layout_active() ? 2 : 0; }
 
@@ -343,42 +342,58 @@ void board_test_window_init(int id) {
     c.refreshItems = &board_test_draw_title;
     c.itemText = &board_test_cell_text;
     c.windowProc = &board_test_window_proc;
-    c.recordItem = [](int, uint32_t) { return 1; };
-    c.setItem = [](int id2, uint32_t) { return mark_window_dirty(id2), 1; };
-    c.removeItem = [](int id2, uint32_t) { return mark_window_dirty(id2), 1; };
-    c.moveItem = [](int id2, uint32_t, uint32_t) { return mark_window_dirty(id2), 0; };
-    c.copyItem = [](int id2, uint32_t, uint32_t) { return mark_window_dirty(id2), 0; };
-    c.selectItem = [](int, uint32_t) { return mark_data_windows_dirty(), 1; };
+    c.recordItem = &board_test_record_item;
+    c.setItem = &board_test_set_item;
+    c.removeItem = &board_test_remove_item;
+    c.moveItem = &board_test_move_item;
+    c.copyItem = &board_test_copy_item;
+    c.selectItem = &board_test_select_item;
     c.setView = [](int id2, uint16_t view, int) { board_test_set_view(id2, view); };
-    for (int k = 0; k < 3; ++k) state.saved_first_visible[k] = state.saved_cursor[k] = 0;
+    for (int k = 0; k < 3; ++k) board_test_state.saved_first_visible[k] = board_test_state.saved_cursor[k] = 0;
+    ProductionTest& p = production_test();
+    p.running = false;
+    p.test_code = 0;
     panel_traffic_ring.current = -1;
     panel_traffic_ring.wide_hex = false;
-    board_test_set_view(id, state.view);
+    // The window is made again at every opening: the view the mode or the debug keys chose stays.
+    board_test_set_view(id, board_test_state.view);
+}
+
+int board_test_record_item(int, uint32_t) { return 1; }
+int board_test_set_item(int id, uint32_t) { return mark_window_dirty(id), 1; }
+int board_test_remove_item(int id, uint32_t) { return mark_window_dirty(id), 1; }
+int board_test_move_item(int id, uint32_t, uint32_t) { return mark_window_dirty(id), 0; }
+int board_test_copy_item(int id, uint32_t, uint32_t) { return mark_window_dirty(id), 0; }
+int board_test_select_item(int, uint32_t) { return mark_data_windows_dirty(), 1; }
+
+void board_test_show_view(int flag) {
+    board_test_set_view(board_test_window_id, flag ? board_view_debug : board_view_test);
+    mark_window_dirty(board_test_window_id);
 }
 
 void board_test_set_view(int id, uint16_t view) {
     ConsoleWindow* w = console_window(id);
     if (!w || view > board_view_test) return;
-    state.saved_first_visible[state.view] = int32_t(w->first_item);
-    state.saved_cursor[state.view] = int32_t(w->cursor);
-    state.view = view;
-    w->first_item = uint32_t(state.saved_first_visible[view]);
-    w->cursor = uint32_t(state.saved_cursor[view]);
+    board_test_state.saved_first_visible[board_test_state.view] = int32_t(w->first_item);
+    board_test_state.saved_cursor[board_test_state.view] = int32_t(w->cursor);
+    board_test_state.view = view;
+    w->first_item = uint32_t(board_test_state.saved_first_visible[view]);
+    w->cursor = uint32_t(board_test_state.saved_cursor[view]);
     w->view = uint16_t((w->view & 0xff00) | view);
-    w->row_height_nominal = w->row_height = 16;
     w->flags &= ~window_flag_column_headings;
     if (view == board_view_test) {
+        w->row_height_nominal = w->row_height = 16;
         w->kind = 0;
         w->item_count = board_test_items;
         w->title_height = 0;
     } else if (view == board_view_debug) {
+        w->row_height_nominal = w->row_height = 16;
         w->kind = 1;
         w->columns = 4;
         w->title_height = 20;
         const uint16_t widths[4] = {60, uint16_t(panel_traffic_ring.wide_hex ? 220 : 120), 200, 200};
         for (int k = 0; k < 4; ++k) w->column_widths[k] = w->column_min_widths[k] = widths[k];
     } else {
-        w->kind = 1;
         w->columns = 2;
         w->item_count = 0;
         for (int k = 0; k < window_max_columns; ++k) w->column_widths[k] = w->column_min_widths[k] = 50;
@@ -389,8 +404,8 @@ void board_test_set_view(int id, uint16_t view) {
 void board_test_draw_title(int id) {
     ConsoleWindow* w = console_window(id);
     if (!w) return;
-    if (state.view == board_view_debug) return debug_title(id, w);
-    if (state.view == board_view_data) {
+    if (board_test_state.view == board_view_debug) return debug_title(id, w);
+    if (board_test_state.view == board_view_data) {
         w->item_count = w->rows = 0;
         set_window_title(id, w->type_name);
         return;
@@ -413,8 +428,8 @@ void board_test_cell_text(int id, uint32_t item, WindowCell* cell) {
     const ConsoleWindow* w = console_window(id);
     cell->text1[0] = cell->text2[0] = cell->text3[0] = 0;
     if (!w || item >= w->item_count) return;
-    if (state.view == board_view_debug) return debug_cell(item, cell);
-    if (state.view != board_view_test) return;
+    if (board_test_state.view == board_view_debug) return debug_cell(item, cell);
+    if (board_test_state.view != board_view_test) return;
     char name[60];
     const int s = board_test_item(row_item(item), name, sizeof name);
     if (s == 0) return;
@@ -433,7 +448,7 @@ int board_test_window_proc(int id, int message, uint16_t code, int parameter) {
         else apply_command_to_selection(id, uint32_t(parameter));
         return 1;
     }
-    if (code == command_soft_button || code == command_held_released) return board_test_button_action(id, parameter);
+    if (code == command_soft_button) return board_test_button_action(id, parameter);
     return 1;
 }
 
@@ -443,7 +458,7 @@ void board_test_set_soft_buttons(int id) {
         set_soft_button(e, "", "", "", id, e, 0);
         set_encoder_legend(e, "", "", "", id, e, 0, 0);
     }
-    if (state.view != board_view_test) {
+    if (board_test_state.view != board_view_test) {
         debug_soft_buttons(id);
     } else {
         const ProductionTest& p = production_test();
@@ -471,6 +486,6 @@ void board_test_set_soft_buttons(int id) {
 }
 
 int board_test_button_action(int id, int button) {
-    if (state.view != board_view_test) return debug_button(id, button);
+    if (board_test_state.view != board_view_test) return debug_button(id, button);
     return test_button(id, button);
 }

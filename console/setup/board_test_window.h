@@ -10,17 +10,27 @@ inline constexpr int board_test_window_id = 21;
 inline constexpr uint32_t board_test_items = 435;
 enum BoardTestView : uint16_t { board_view_debug = 0, board_view_data = 1, board_view_test = 2 };
 
-struct BoardTestWindowState {
+// The window's own part of the board-test state; the four test flags and the RGB step are the
+// input handlers' (core/input/board_test.h), which record while they are on.
+struct BoardTestState {
     uint16_t view = board_view_test;
     int32_t saved_first_visible[3] = {};
     int32_t saved_cursor[3] = {};
     int32_t tc_test_mode = 0;
 };
-BoardTestWindowState& board_test_window_state();
+extern BoardTestState board_test_state;
 void reset_board_test_window_state();
 
 void board_test_window_init(int id);
 void board_test_set_view(int id, uint16_t view);
+// 0 the TEST view, else the DEBUG view.
+void board_test_show_view(int flag);
+int board_test_record_item(int id, uint32_t item);
+int board_test_set_item(int id, uint32_t item);
+int board_test_remove_item(int id, uint32_t item);
+int board_test_move_item(int id, uint32_t from, uint32_t to);
+int board_test_copy_item(int id, uint32_t from, uint32_t to);
+int board_test_select_item(int id, uint32_t item);
 void board_test_draw_title(int id);
 void board_test_cell_text(int id, uint32_t item, WindowCell* cell);
 int board_test_window_proc(int id, int message, uint16_t code, int parameter);

@@ -14,7 +14,7 @@ class QString;
 struct WindowCell;
 class QPainter;
 
-inline constexpr int file_manager_window_id = 18;
+inline constexpr int FILE_MANAGER_WINDOW = 18;
 
 // Opening flags (the chooser's contract with its callers).
 enum ChooserFlags : uint16_t {
@@ -127,6 +127,7 @@ bool drive_ready(const char* root);
 
 // --- the window
 void init_file_manager_window(int id);
+int file_manager_record_item(int id, uint32_t item);
 void set_file_manager_view(int id, uint16_t view);
 void file_manager_title(int id);
 void file_manager_item_text(int id, uint32_t item, WindowCell* cell);

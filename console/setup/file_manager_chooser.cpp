@@ -21,7 +21,7 @@ void set_file_chooser_current(const FxWave* wave) {
 
 int open_file_chooser(int caller, const char* start, const char* filter, int flags) {
     FileManagerState& st = file_manager_state();
-    const int id = file_manager_window_id;
+    const int id = FILE_MANAGER_WINDOW;
     st.mode_flags = uint16_t(flags);
     st.caller_window = caller;
     std::snprintf(st.folder, sizeof st.folder, "%s", start ? start : "");
@@ -89,7 +89,7 @@ int close_file_chooser(bool accept) {
     st.current_file[0] = 0;
     st.folder[0] = st.hard_drive_folder[0] = st.usb_folder[0] = 0;
     st.drive = 0;
-    post_window_message(file_manager_window_id, message_close, 0, 0);
+    post_window_message(FILE_MANAGER_WINDOW, message_close, 0, 0);
     if (accept) {
         post_window_message(caller, message_command, command_key, 13 | window_key_press);
     } else {

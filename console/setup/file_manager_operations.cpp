@@ -345,7 +345,7 @@ bool copy_paths(uint32_t source, QString& from, QString& to, char* from_text, ch
 
 }  // namespace
 
-void refresh_after_copy(bool) { reread(file_manager_window_id); }
+void refresh_after_copy(bool) { reread(FILE_MANAGER_WINDOW); }
 
 void reindex_after_head_copy(bool success) {
     if (success) start_recreate_index_job();

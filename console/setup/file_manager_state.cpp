@@ -73,6 +73,8 @@ int file_manager_cursor_entry(int id) {
     return entry < state.entries.size() ? int(entry) : -1;
 }
 
+int file_manager_record_item(int, uint32_t) { return 0; }
+
 void init_file_manager_window(int id) {
     ConsoleWindow* w = console_window(id);
     if (!w) return;
@@ -83,7 +85,7 @@ void init_file_manager_window(int id) {
     c.refreshItems = &file_manager_title;
     c.itemText = &file_manager_item_text;
     c.windowProc = &file_manager_window_proc;
-    c.recordItem = [](int, uint32_t) { return 0; };
+    c.recordItem = &file_manager_record_item;
     c.setItem = &file_manager_set_item;
     c.moveItem = &file_manager_move_item;
     c.copyItem = &file_manager_copy_item;
@@ -134,6 +136,7 @@ static void lay_out_view(ConsoleWindow* w, uint16_t view) {
         if (w->columns == 0) w->columns = 1;
         w->item_count = 0;
         w->rows = 0;
+        w->rebuilt_count = 0xFFFF;
     }
     // The header holds the info line, with the column captions below it in the table views; in
     // the heads view the head preview takes its place.

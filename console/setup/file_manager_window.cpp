@@ -16,9 +16,7 @@
 // The core records before Qt: the head type has a field named like Qt's "slots" keyword.
 #include "console/setup/file_manager.h"
 
-#include <QApplication>
 #include <QDateTime>
-#include <QFontMetrics>
 #include <QPainter>
 #include "core/services/file_access.h"
 #include "core/files/head_library_jobs.h"
@@ -127,10 +125,10 @@ void clamp_cursor(ConsoleWindow* w) {
 void info_line(int id, ConsoleWindow* w, const FileManagerState& st) {
     char text[400] = "";
     const int at = file_manager_cursor_entry(id);
-    if (st.view == fm_view_search) {
-        std::snprintf(text, sizeof text, "%s", "Search - fill out required fields - leave blank/0 for not used");
-    } else if (st.entries.empty()) {
+    if (st.entries.empty()) {
         std::snprintf(text, sizeof text, "%s", "No files match");
+    } else if (st.view == fm_view_search) {
+        std::snprintf(text, sizeof text, "%s", "Search - fill out required fields - leave blank/0 for not used");
     } else if (at >= 0) {
         const FileEntry& e = st.entries[size_t(at)];
         switch (st.view) {
@@ -334,32 +332,6 @@ void open_folder(int id, const char* name) {
     mark_window_dirty(id);
 }
 
-// The widest name a grid view shows, in pixels.
-int widest_grid_name = 0;
-// The column count the window's placement gave, and the one the grid got last.
-uint16_t placed_columns = 0, fitted_columns = 0;
-
-void measure_grid_names(const FileManagerState& st) {
-    const QFontMetrics metrics(QApplication::font());
-    widest_grid_name = 0;
-    for (uint32_t i = 0; i < st.entries.size(); ++i) {
-        WindowCell cell{};
-        grid_cell(st, i, st.entries[i], &cell);
-        widest_grid_name = std::max(widest_grid_name, metrics.horizontalAdvance(QString::fromUtf8(cell.text2)));
-    }
-}
-
-// The grid views give each column room for the widest name: fewer columns (and more rows) than
-// the placement's when the names need it, never more.
-void fit_grid_columns(ConsoleWindow* w) {
-    if (w->box_columns != fitted_columns || !placed_columns) placed_columns = w->box_columns;
-    constexpr int padding = 12;
-    uint32_t columns = placed_columns;
-    if (widest_grid_name > 0 && w->client_width > 0)
-        columns = std::min<uint32_t>(columns, std::max<uint32_t>(1, uint32_t(w->client_width) / uint32_t(widest_grid_name + padding)));
-    w->box_columns = fitted_columns = uint16_t(columns);
-}
-
 }  // namespace
 
 void file_manager_title(int id) {
@@ -379,10 +351,6 @@ void file_manager_title(int id) {
     if (reread) {
         read_folder(id);
         st.needs_reread = false;
-    }
-    if (w->kind == 0) {
-        measure_grid_names(st);
-        fit_grid_columns(w);
     }
     const uint32_t n = uint32_t(st.entries.size());
     if (st.view == fm_view_details) {
@@ -473,7 +441,7 @@ int paint_head_preview(int id, QPainter* painter) {
     HeadModeList* list = build_head_mode_list(file);
     if (!list) return 0;
     const std::string text = head_preview_text(st.chosen_manufacturer, e.head_name, *list);
-    const QRect area(0, 0, w->client_width, 30);
+    const QRect area(0, 0, w->client_width, w->client_height);
     // The button face, with black text on the light schemes and white on the black one.
     painter->fillRect(area, scheme_colour(SchemeRole::background));
     painter->setPen(setup_value(opt_colour_scheme) ? Qt::black : Qt::white);
@@ -626,6 +594,7 @@ int file_manager_enter(int id) {
     const FileEntry& e = st.entries[size_t(at)];
     if (e.regular || (st.view >= fm_view_manufacturers && st.view <= fm_view_all_heads))
         return file_manager_choose_entry(id, at);
-    open_folder(id, e.name);
+    // Outside the details view the folder is the name its cell shows.
+    open_folder(id, st.view == fm_view_details ? e.name : cursor_cell_text(id));
     return 1;
 }

@@ -51,8 +51,8 @@ void set_board_test(bool on) {
     if (panel_hardware.lamp_test_pattern != 0) show_lamp_test_pattern(0);
     if (board_test_rgb_step != 0) set_all_rgb(0);
     board_test_rgb_step = 0;
-    call_hook(H::set_window_view, window_debug, 2);
     if (on) {
+        call_hook(H::board_test_show_view, 0);
         clear_board_test_results();
         call_hook(H::post_window_message, window_debug, message_command, command_open);
     } else {
@@ -125,6 +125,11 @@ int board_test_ctrl_key(uint32_t code, bool pressed, bool front_panel) {
 
 void open_debug_window() {
     clear_message();   // the hidden word leaves the command line
-    call_hook(H::set_window_view, window_debug, 0);
+    call_hook(H::board_test_show_view, 1);
     call_hook(H::post_window_message, window_debug, message_command, command_open);
+}
+
+void report_no_product() {
+    set_board_test(true);
+    show_message("No product detected", true);
 }

@@ -36,3 +36,5 @@ int board_test_ctrl_key(uint32_t code, bool pressed, bool front_panel);
 // The hidden "xcvbn" + CTRL + P (or SETUP): the command line cleared, the Debug window opened on
 // its first view.
 void open_debug_window();
+// A power-on combination: board-test mode on, with the error that no product was detected.
+void report_no_product();

@@ -82,10 +82,7 @@ int service_chord(uint32_t code) {
         show_message(was_on ? "Enabled touch" : "Disabled touch", false);
         return 1;
     }
-    case key_record:
-        set_board_test(true);
-        show_message("No product detected", true);
-        return 1;
+    case key_record: report_no_product(); return 1;
     case key_blind: reload_show(); return 1;
     case key_patch: call_hook(H::request_head_library_update); return 1;
     case key_exec: call_hook(H::toggle_panel_screen_offset); return 1;

@@ -98,6 +98,8 @@
     X(open_halvard_wing_window, 0)                                                                \
     /* board test mode: remote trigger input arrived (the Debug window's remote input step) */    \
     X(board_test_remote_seen, 0)                                                                  \
+    /* board test mode: the window shows its TEST view (a 0) or its DEBUG view (a 1) */            \
+    X(board_test_show_view, 0)                                                                    \
     /* a MIDI message arrived: the board test's MIDI check step may advance */                    \
     X(board_test_midi_step, 0)                                                                    \
     /* a window key held: its window shows full size until the hold ends (a: the window) */       \

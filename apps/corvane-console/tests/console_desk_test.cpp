@@ -2704,14 +2704,14 @@ TEST_F(ConsoleDesk, AShowLoadedFromTheDriveIsSavedToTheHardDiskUnderTheTypedName
         int& phase = usb_desk_phase;
         if (phase == 1 && confirm_dialog_state.open) {
             for (int key : {int(Qt::Key_Y), int(Qt::Key_Return)}) type_desk_key(key);
-        } else if (phase == 1 && current_window_id() == file_manager_window_id) {
+        } else if (phase == 1 && current_window_id() == FILE_MANAGER_WINDOW) {
             click_desk_widget(201);   // the USB drive
             phase = 2;
         } else if (phase == 2) {
             const FileManagerState& fm = file_manager_state();
             for (size_t i = 0; i < fm.entries.size(); ++i)
                 if (std::strcmp(fm.entries[i].name, "night.shw") == 0) {
-                    console_window(file_manager_window_id)->cursor = uint32_t(i);
+                    console_window(FILE_MANAGER_WINDOW)->cursor = uint32_t(i);
                     type_desk_key(int(Qt::Key_Return));
                     phase = 3;
                 }
@@ -2945,7 +2945,7 @@ void choose_file(const char* name) {
     const FileManagerState& fm = file_manager_state();
     for (size_t i = 0; i < fm.entries.size(); ++i)
         if (std::strcmp(fm.entries[i].name, name) == 0) {
-            console_window(file_manager_window_id)->cursor = uint32_t(i);
+            console_window(FILE_MANAGER_WINDOW)->cursor = uint32_t(i);
             type_desk_key(int(Qt::Key_Return));
         }
 }

@@ -322,14 +322,14 @@ void file_manager_load_action() {
     std::printf("show cleared: %u cues\n", unsigned(cue_table[1] != nullptr));
     window_hooks().open_file_chooser(setup_window_id, show_dir_path(), ".shw", 2);
     drain_window_messages();
-    file_manager_title(file_manager_window_id);
+    file_manager_title(FILE_MANAGER_WINDOW);
     const FileManagerState& st = file_manager_state();
     for (size_t i = 0; i < st.entries.size(); ++i)
-        if (std::strcmp(st.entries[i].name, "cycle.shw") == 0) console_window(file_manager_window_id)->cursor = uint32_t(i);
-    post_window_message(file_manager_window_id, message_command, command_key, 0x800000 | 13);
+        if (std::strcmp(st.entries[i].name, "cycle.shw") == 0) console_window(FILE_MANAGER_WINDOW)->cursor = uint32_t(i);
+    post_window_message(FILE_MANAGER_WINDOW, message_command, command_key, 0x800000 | 13);
     drain_window_messages();
     set_command_line_text("Y");
-    post_window_message(file_manager_window_id, message_command, command_key, 0x800000 | 13);
+    post_window_message(FILE_MANAGER_WINDOW, message_command, command_key, 0x800000 | 13);
     drain_window_messages();
     std::printf("loaded from the file manager: %s\n", current_show_name);
     std::fflush(stdout);
@@ -351,22 +351,22 @@ void file_manager_to_usb_action() {
         // The show folder as the data folder names it, relative to it.
         window_hooks().open_file_chooser(setup_window_id, "show", ".shw", 2);
         drain_window_messages();
-        file_manager_title(file_manager_window_id);
-        file_manager_button(file_manager_window_id, 200);   // HARD DRIVE
+        file_manager_title(FILE_MANAGER_WINDOW);
+        file_manager_button(FILE_MANAGER_WINDOW, 200);   // HARD DRIVE
         drain_window_messages();
-        file_manager_title(file_manager_window_id);
+        file_manager_title(FILE_MANAGER_WINDOW);
         const char* source = mode == mode_copy ? "cycle.shw" : "moved.shw";
         const FileManagerState& st = file_manager_state();
         for (size_t i = 0; i < st.entries.size(); ++i)
-            if (std::strcmp(st.entries[i].name, source) == 0) console_window(file_manager_window_id)->cursor = uint32_t(i);
+            if (std::strcmp(st.entries[i].name, source) == 0) console_window(FILE_MANAGER_WINDOW)->cursor = uint32_t(i);
         command_mode = mode;
-        post_window_message(file_manager_window_id, message_command, command_key, 0x800000 | 13);   // the source
+        post_window_message(FILE_MANAGER_WINDOW, message_command, command_key, 0x800000 | 13);   // the source
         drain_window_messages();
-        file_manager_button(file_manager_window_id, 201);   // USB DRIVE
+        file_manager_button(FILE_MANAGER_WINDOW, 201);   // USB DRIVE
         drain_window_messages();
-        file_manager_title(file_manager_window_id);
-        console_window(file_manager_window_id)->cursor = 0;
-        post_window_message(file_manager_window_id, message_command, command_key, 0x800000 | 13);   // the destination
+        file_manager_title(FILE_MANAGER_WINDOW);
+        console_window(FILE_MANAGER_WINDOW)->cursor = 0;
+        post_window_message(FILE_MANAGER_WINDOW, message_command, command_key, 0x800000 | 13);   // the destination
         drain_window_messages();
         command_mode = 0;
         std::printf("%s to the USB drive from %s\n", mode == mode_copy ? "copied" : "moved", st.copy_folder);
@@ -384,11 +384,11 @@ void file_manager_show_check_action() {
     std::printf("loaded before the check: %s\n", current_show_name);
     window_hooks().open_file_chooser(setup_window_id, "show", ".shw", 2);
     drain_window_messages();
-    file_manager_title(file_manager_window_id);
+    file_manager_title(FILE_MANAGER_WINDOW);
     const FileManagerState& st = file_manager_state();
     for (size_t i = 0; i < st.entries.size(); ++i)
-        if (std::strcmp(st.entries[i].name, "other.shw") == 0) console_window(file_manager_window_id)->cursor = uint32_t(i);
-    post_window_message(file_manager_window_id, message_command, command_soft_button, 401);
+        if (std::strcmp(st.entries[i].name, "other.shw") == 0) console_window(FILE_MANAGER_WINDOW)->cursor = uint32_t(i);
+    post_window_message(FILE_MANAGER_WINDOW, message_command, command_soft_button, 401);
     drain_window_messages();
     std::printf("check said: %s\n", current_command_line_message().text.c_str());
     std::printf("saved under after the check: [%s]\n", current_show_name);
@@ -403,9 +403,9 @@ void file_manager_without_usb_action() {
     usb_drive_root[0] = 0;
     window_hooks().open_file_chooser(setup_window_id, "show", "", 2);
     drain_window_messages();
-    file_manager_button(file_manager_window_id, 201);   // USB DRIVE
+    file_manager_button(FILE_MANAGER_WINDOW, 201);   // USB DRIVE
     drain_window_messages();
-    file_manager_title(file_manager_window_id);
+    file_manager_title(FILE_MANAGER_WINDOW);
     std::printf("usb drive lists %zu entries, says: %s\n", file_manager_state().entries.size(),
                 current_command_line_message().text.c_str());
     std::fflush(stdout);

@@ -515,14 +515,14 @@ void report_after_restart() {
 // The FILE MANAGER's cursor on the entry the view lists with this text, then Enter in it.
 bool choose_in_file_manager(const char* text) {
     deliver();
-    redraw_window(file_manager_window_id, true);
+    redraw_window(FILE_MANAGER_WINDOW, true);
     const FileManagerState& st = file_manager_state();
     for (size_t i = 0; i < st.entries.size(); ++i) {
         const FileEntry& e = st.entries[i];
         const char* shown = st.view == fm_view_manufacturers ? e.manufacturer : st.view == fm_view_heads ? e.head_name : e.mode;
         if (std::strcmp(shown, text) != 0) continue;
-        window_scroll_to(file_manager_window_id, uint32_t(i));
-        post_window_message(file_manager_window_id, message_command, command_key, 0x800000 | key_enter);
+        window_scroll_to(FILE_MANAGER_WINDOW, uint32_t(i));
+        post_window_message(FILE_MANAGER_WINDOW, message_command, command_key, 0x800000 | key_enter);
         deliver();
         return true;
     }
@@ -545,7 +545,7 @@ void patch_head_at(const char* head, const char* mode, const char* where) {
     for (size_t k = 0; k < st.mode_choices.size(); ++k)
         if (std::strstr(st.mode_choices[k].text, mode)) {
             set_command_line_text(std::to_string(k).c_str());
-            post_window_message(file_manager_window_id, message_command, command_key, 0x800000 | key_enter);
+            post_window_message(FILE_MANAGER_WINDOW, message_command, command_key, 0x800000 | key_enter);
             deliver();
         }
     report_message("head chosen");

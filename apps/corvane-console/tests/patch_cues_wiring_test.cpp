@@ -456,7 +456,7 @@ TEST_F(PatchCuesWiring, TheFxEditorFollowsTheWaveAddedInTheProgWindowUnlessItHol
         clear_programmer(0, false);
         drain_engine_queue();
     }
-    for (int id : {fx_editor_window_id, file_manager_window_id}) {
+    for (int id : {fx_editor_window_id, FILE_MANAGER_WINDOW}) {
         delete window_widget(id);
         set_window_widget(id, nullptr);
     }

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int opened[] = {help_window_id, file_manager_window_id, board_test_window_id, setup_window_id};
+constexpr int opened[] = {help_window_id, FILE_MANAGER_WINDOW, board_test_window_id, setup_window_id};
 
 class SetupWindowsWiring : public ::testing::Test {
 protected:
@@ -81,20 +81,37 @@ TEST_F(SetupWindowsWiring, TheSplashStartModeOpensHelpOnItsSplash) {
 TEST_F(SetupWindowsWiring, SetupsFileManagerActionOpensTheManagerOnTheShowFolder) {
     run_setup_action(0x4003D, 1, 0);
     deliver();
-    ASSERT_TRUE(window_is_shown(file_manager_window_id));
+    ASSERT_TRUE(window_is_shown(FILE_MANAGER_WINDOW));
     EXPECT_EQ(file_manager_state().caller_window, setup_window_id);
     EXPECT_EQ(file_manager_state().mode_flags, chooser_manager_mode);
-    const ConsoleWindow* w = console_window(file_manager_window_id);
-    file_manager_title(file_manager_window_id);
+    const ConsoleWindow* w = console_window(FILE_MANAGER_WINDOW);
+    file_manager_title(FILE_MANAGER_WINDOW);
     EXPECT_EQ(std::string(w->title), std::string("FILE MANAGER (hard drive: ") + show_dir_path() + ")");
+}
+
+// The debug keys before the window was ever opened: the window made at that opening keeps the
+// traffic monitor the keys chose.
+TEST_F(SetupWindowsWiring, TheDebugKeysOpenTheBoardTestWindowOnItsDebugView) {
+    ASSERT_EQ(window_box(board_test_window_id), nullptr) << "the window is made at this opening";
+    open_debug_window();
+    deliver();
+    ASSERT_TRUE(window_is_shown(board_test_window_id));
+    EXPECT_EQ(board_test_state.view, board_view_debug);
 }
 
 TEST_F(SetupWindowsWiring, BoardTestModeOpensTheBoardTestWindowOnItsTestView) {
     set_board_test(true);
     deliver();
     ASSERT_TRUE(window_is_shown(board_test_window_id));
-    EXPECT_EQ(board_test_window_state().view, board_view_test);
+    EXPECT_EQ(board_test_state.view, board_view_test);
     EXPECT_STREQ(console_window(board_test_window_id)->type_name, "BOARD TEST : PRESS CTRL + SHIFT to exit");
+    // The debug keys turn it to the traffic monitor; entering the mode again turns it back.
+    open_debug_window();
+    deliver();
+    EXPECT_EQ(board_test_state.view, board_view_debug);
+    set_board_test(true);
+    deliver();
+    EXPECT_EQ(board_test_state.view, board_view_test);
     set_board_test(false);
     deliver();
     EXPECT_FALSE(window_is_shown(board_test_window_id));

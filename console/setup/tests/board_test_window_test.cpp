@@ -100,6 +100,56 @@ TEST_F(BoardTestWindowTest, AButtonPressedAndReleasedCleanlyIsComplete) {
     EXPECT_EQ(board_test_item(133, nullptr, 0), 0) << "item 133 is never tested";
 }
 
+// A soft button acts on its click; the release after holding it is not a second press.
+TEST_F(BoardTestWindowTest, TheTestButtonsActOnTheClickOnly) {
+    ASSERT_FALSE(board_test_keys);
+    post_window_message(board, message_command, command_held_released, 200);
+    deliver();
+    EXPECT_FALSE(board_test_keys) << "a release after a hold toggles nothing";
+    press_button(board, 200);
+    EXPECT_TRUE(board_test_keys) << "BUTTON TEST toggles on its click";
+}
+
+TEST_F(BoardTestWindowTest, TheDataViewSetsOnlyItsColumnsAndItemCount) {
+    ConsoleWindow* w = console_window(board);
+    w->kind = 0;
+    w->row_height = w->row_height_nominal = 25;
+    w->title_height = 7;
+    board_test_set_view(board, board_view_data);
+    EXPECT_EQ(w->columns, 2u);
+    EXPECT_EQ(w->item_count, 0u);
+    EXPECT_EQ(w->column_widths[0], 50);
+    EXPECT_EQ(w->column_widths[5], 50);
+    EXPECT_EQ(w->kind, 0) << "the layout kind stays";
+    EXPECT_EQ(w->row_height, 25) << "the row height stays";
+    EXPECT_EQ(w->title_height, 7) << "the item top stays";
+}
+
+TEST_F(BoardTestWindowTest, TheWingRowsFollowTheOnlyConnectedWingsLayout) {
+    // A Wexley wing set up first but not connected, a standard wing connected second: the count
+    // reads the first wing, the rows past the buttons follow the connected wing.
+    wing_setup_word[0] = wing_setup_wexley;
+    wing_detected_state[1] = 1;
+    title(board);
+    ASSERT_EQ(console_window(board)->item_count, 297u);
+    WindowCell c{};
+    board_test_cell_text(board, 270, &c);
+    EXPECT_STREQ(c.text2, "W FADE 17") << "row 270 is wing fader item 427";
+    board_test_cell_text(board, 200, &c);
+    char name[60];
+    ASSERT_EQ(board_test_item(302, name, sizeof name), 4);
+    EXPECT_STREQ(c.text2, name) << "row 200 is wing button item 302";
+}
+
+TEST_F(BoardTestWindowTest, MakingTheWindowEndsAnyProductionTestRecord) {
+    ProductionTest& p = production_test();
+    p.running = true;
+    p.test_code = 5;
+    board_test_window_init(board);
+    EXPECT_FALSE(p.running);
+    EXPECT_EQ(p.test_code, 0);
+}
+
 TEST_F(BoardTestWindowTest, TheDebugViewListsTheCapturedMessagesDecoded) {
     const uint8_t sent[] = {2, 33, 0x85, 0xc1};
     append_panel_traffic(sent, 4);

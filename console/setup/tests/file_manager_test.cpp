@@ -90,7 +90,7 @@
 
 namespace {
 
-constexpr int fm = file_manager_window_id;
+constexpr int fm = FILE_MANAGER_WINDOW;
 constexpr int caller = setup_window_id;
 
 class FileManagerTest : public WindowHarness {
@@ -143,6 +143,49 @@ TEST_F(FileManagerTest, TheExtensionFilterListsOnlyTheFilesOfThatKind) {
     EXPECT_EQ(console_window(fm)->item_count, 3u);
     EXPECT_EQ(cell(fm, 0, 0), "a.shw");
     EXPECT_EQ(cell(fm, 0, 2), "c.shw");
+}
+
+TEST_F(FileManagerTest, TheSearchFormOverAnEmptyListSaysNoFilesMatch) {
+    open_chooser("show", ".hed", 0x10);
+    ASSERT_TRUE(file_manager_state().entries.empty());
+    press_button(fm, 204);
+    ASSERT_EQ(file_manager_state().view, fm_view_search);
+    title(fm);
+    EXPECT_STREQ(console_window(fm)->message, "No files match");
+}
+
+// Outside the details view Enter opens the folder its cell names: with extensions hidden, the
+// folder "sub.d" shows as "sub" and opens "sub".
+TEST_F(FileManagerTest, EnterOpensTheFolderTheCursorCellNames) {
+    QDir(dir.path()).mkpath("show/sub.d");
+    make_file("show/sub.d/a.shw");
+    QDir(dir.path()).mkpath("show/sub");
+    make_file("show/sub/b.shw");
+    struct Case {
+        int flags;
+        const char* opened;
+    };
+    for (const Case& c : {Case{0x1 | 0x10, "show/sub"}, Case{0x10, "show/sub.d"}}) {
+        open_chooser("show", "", c.flags);
+        put_cursor_on("sub.d");
+        const ConsoleWindow* w = console_window(fm);
+        EXPECT_EQ(cell(fm, w->cursor / w->columns, w->cursor % w->columns), c.flags & 1 ? "sub" : "sub.d");
+        press_enter(fm);
+        EXPECT_STREQ(file_manager_state().folder, c.opened) << c.flags;
+        close_file_chooser(0);
+        deliver();
+    }
+}
+
+// A grid view laid out again has its cells made anew: their count is marked unknown.
+TEST_F(FileManagerTest, AGridViewLaidOutMarksItsCellsForRebuilding) {
+    make_file("show/a.shw");
+    open_chooser("show", ".shw", 0x10);
+    for (uint16_t view : {fm_view_list, fm_view_simple, fm_view_all_heads}) {
+        console_window(fm)->rebuilt_count = 1;
+        set_file_manager_view(fm, view);
+        EXPECT_EQ(console_window(fm)->rebuilt_count, 0xFFFFu) << view;
+    }
 }
 
 TEST_F(FileManagerTest, TypingMovesTheCursorToTheFirstNameThatStartsWithIt) {
@@ -796,6 +839,35 @@ TEST_F(FileManagerTest, TheHeadViewsWalkTheIndexFromManufacturerToModeAndPaintTh
     install_head_index({});
 }
 
+// The preview lays the button face over the whole window area, not only the band of its text.
+TEST_F(FileManagerTest, TheHeadPreviewFillsTheWindowAreaWithTheButtonFace) {
+    HeadIndexEntry e{};
+    std::snprintf(e.manufacturer, sizeof e.manufacturer, "%s", "Acme");
+    std::snprintf(e.name, sizeof e.name, "%s", "Spot");
+    std::snprintf(e.mode, sizeof e.mode, "%s", "Std");
+    std::snprintf(e.file, sizeof e.file, "%s", "Acme_Spot_Std");
+    e.channel_count = 8;
+    install_head_index({e});
+    QDir(dir.path()).mkpath("show/heads");
+    open_chooser("show/heads", ".hed", chooser_simple_or_heads);
+    console_window(fm)->cursor = 0;
+    press_enter(fm);
+    title(fm);
+    ASSERT_EQ(file_manager_state().view, fm_view_heads);
+    const ConsoleWindow* w = console_window(fm);
+    ASSERT_GT(w->client_height, 60);
+    QImage image(w->client_width, w->client_height, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    {
+        QPainter painter(&image);
+        ASSERT_EQ(paint_head_preview(fm, &painter), 1);
+    }
+    const QColor face = scheme_colour(SchemeRole::background);
+    EXPECT_EQ(image.pixelColor(image.width() - 5, image.height() - 5), face);
+    EXPECT_EQ(image.pixelColor(image.width() - 5, 50), face);
+    install_head_index({});
+}
+
 // A head whose file names carry a point ("Mode 1.5") is found in the index by the whole name, so
 // its preview is painted like any other.
 TEST_F(FileManagerTest, AHeadWhoseModeNamesHoldAPointGetsItsPreview) {
@@ -1136,33 +1208,24 @@ TEST_F(FileManagerTest, TheHeadPreviewDrawsTheWheelIconsInRowsWithAGapBetweenWhe
     for (const Spot& p : {Spot{8, 38, 0xff0000}, Spot{27, 38, 0x0000ff}, Spot{8, 57, 0xff0000}, Spot{45, 38, 0xffffff}})
         EXPECT_EQ(image.pixel(p.x, p.y) & 0xffffff, p.colour) << p.x << "," << p.y;
 }
-// The simple view gives every group name room: as many columns as the widest name allows, so
-// each name is drawn whole on one line of its cell.
-TEST_F(FileManagerTest, TheSimpleViewDrawsEveryGroupNameWholeOnOneLine) {
+// The grid views share the window width evenly over the placed column count, however long the
+// names: a long name does not take columns away from the others.
+TEST_F(FileManagerTest, TheGridViewsShareTheWindowWidthOverThePlacedColumns) {
     for (const char* name : {"show/show 1.shw", "show/alpha.shw", "show/Big Theatre A.shw", "show/Christmas Gala.shw",
                              "show/Winter Concert Season 2026.shw", "show/Ice Hall 2.shw", "show/Opera House B.shw",
                              "show/Touring Rig North 1.shw", "show/Garden Party 3.shw"})
         make_file(name);
-    open_chooser("show", ".shw", 0x10 | 0x4);
-    const QImage image = grab(fm);
-    const ConsoleWindow* w = console_window(fm);
-    ASSERT_TRUE(w);
-    ASSERT_EQ(w->item_count, 9u);
-    ASSERT_GT(w->columns, 0u);
-    const QFontMetrics metrics(QApplication::font());
-    for (uint32_t i = 0; i < w->item_count; ++i) {
-        const uint32_t row = i / w->columns, column = i % w->columns;
-        const std::string name = cell(fm, row, column);
-        SCOPED_TRACE(name);
-        EXPECT_LT(metrics.horizontalAdvance(QString::fromStdString(name)), int(w->column_widths[column]));
-        // The text pixels (darker than the cell's face) stay within one line's height.
-        const QRect box = cell_rect(fm, row, column).adjusted(3, 3, -3, -3);
-        int top = box.bottom(), bottom = box.top();
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x)
-                if (qGray(image.pixel(x, y)) < 100) top = std::min(top, y), bottom = std::max(bottom, y);
-        ASSERT_LE(top, bottom) << "no text drawn";
-        EXPECT_LE(bottom - top + 1, metrics.height()) << "the name wraps onto a second line";
+    for (int flags : {0x10 | 0x4, 0x10}) {
+        open_chooser("show", ".shw", flags);
+        grab(fm);
+        const ConsoleWindow* w = console_window(fm);
+        ASSERT_TRUE(w);
+        ASSERT_EQ(w->item_count, 9u);
+        ASSERT_GT(w->nominal_columns, 1u);
+        EXPECT_EQ(w->box_columns, w->nominal_columns) << flags;
+        EXPECT_EQ(w->column_widths[0], w->column_widths[w->nominal_columns - 1]) << flags;
+        close_file_chooser(0);
+        deliver();
     }
 }
 

@@ -102,7 +102,7 @@ TEST_F(BoardTestMode, ShiftWithCtrlOnThePcKeyboardTogglesItWithoutTypingAnything
 TEST_F(BoardTestMode, CtrlKeysWhileTestingLightLampPatternsAndPageTheDebugWindow) {
     attach_front_panel();
     set_board_test(true);
-    EXPECT_TRUE(called("set_window_view(21,2,0,0)")) << "the test opens on the Debug window's test view";
+    EXPECT_TRUE(called("board_test_show_view")) << "the test opens on the Debug window's test view";
     const uint32_t ctrl = board_key_for_code(key_ctrl);
     handle_board_key(ctrl, 1, 0);
     struct Case {
@@ -160,7 +160,7 @@ TEST_F(BoardTestMode, TheHiddenWordWithCtrlPOrCtrlSetupOpensTheDebugWindow) {
             handle_board_key(setup, 1, 0);
             handle_board_key(setup, 0, 0);
         }
-        EXPECT_EQ(called("set_window_view(21,0,0,0)"), c.opens) << c.typed << (c.pc ? " CTRL+P" : " CTRL+SETUP");
+        EXPECT_EQ(called("board_test_show_view(1,0,0,0)"), c.opens) << c.typed << (c.pc ? " CTRL+P" : " CTRL+SETUP");
         EXPECT_EQ(called("post_window_message(21,273,302,0)"), c.opens) << c.typed;
         if (c.opens) {
             EXPECT_STREQ(command_line_text, "") << "the word is cleared";
