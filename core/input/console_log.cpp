@@ -48,9 +48,9 @@ void thread_tag(char (&tag)[9]) {
     }
 }
 
-// Formats prefix + message + LF into one buffer and writes it with a single call; flush: the line
-// goes to disk at once (text lines), else it waits in the stream's buffer for the next flush.
-void write_line(const char* prefix, const char* format, va_list args, bool flush) {
+// Formats prefix + message + LF into one buffer and writes it with a single call. Each line is
+// flushed at once, so a log read while the console runs (or after a crash) holds every line.
+void write_line(const char* prefix, const char* format, va_list args) {
     char line[2048];
     int n = std::snprintf(line, sizeof line, "%s", prefix);
     int m = std::vsnprintf(line + n, sizeof line - size_t(n) - 1, format, args);
@@ -59,7 +59,7 @@ void write_line(const char* prefix, const char* format, va_list args, bool flush
     std::lock_guard guard(log_lock);
     if (!log_file) return;
     std::fwrite(line, 1, len, log_file);
-    if (flush) std::fflush(log_file);
+    std::fflush(log_file);
 }
 
 bool log_is_open() {
@@ -92,7 +92,7 @@ void write_tagged_line(bool needs_extended, const char* format, va_list args) {
     thread_tag(tag);
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "%08lx,%04x,%s,", (unsigned long)current_tick(), 0xffffu, tag);
-    write_line(prefix, format, args, true);
+    write_line(prefix, format, args);
 }
 }  // namespace
 
@@ -122,7 +122,7 @@ void log_printf_plain(const char* format, ...) {
     std::snprintf(prefix, sizeof prefix, "%08lx,%04x,", (unsigned long)current_tick(), 0xffffu);
     va_list args;
     va_start(args, format);
-    write_line(prefix, format, args, false);
+    write_line(prefix, format, args);
     va_end(args);
 }
 
@@ -133,6 +133,7 @@ void write_trace_line(uint32_t code, uint32_t value, uint32_t a, uint32_t b) {
     std::lock_guard guard(log_lock);
     if (!log_file) return;
     std::fwrite(line, 1, size_t(n), log_file);
+    std::fflush(log_file);
 }
 
 void log_trace(uint32_t code, uint32_t value, uint32_t a, uint32_t b) {

@@ -100,30 +100,17 @@ TEST_F(ConsoleLog, OptionsChooseWhichLinesAppear) {
               "00001234,2345,0001,00000005,00000006,\n");
 }
 
-// Read back without flushing: a text line is on disk as soon as log_printf returns; plain and
-// trace lines wait in the buffer until the next flush (they are written without one).
-TEST_F(ConsoleLog, OnlyTextLinesReachTheDiskAtOnce) {
+// Read back without flushing: every writer's line is in the file as soon as the call returns.
+TEST_F(ConsoleLog, EachLineIsInTheFileAtOnce) {
     ASSERT_TRUE(open_console_log(monday_morning, nullptr));
     const std::string path = folder.path().toStdString() + "/" + log_file_name();
     set_log_options(true, true);
-    const struct {
-        const char* what;
-        void (*write)();
-        const char* line;
-        bool at_once;
-    } cases[] = {
-        {"plain", [] { log_printf_plain("plain %d", 1); }, ",ffff,plain 1\n", false},
-        {"trace", [] { log_trace(20, 1, 2, 3); }, "0014,0001,00000002,00000003,\n", false},
-        {"direct trace", [] { write_trace_line(22, 1, 2, 3); }, "0016,0001,00000002,00000003,\n", false},
-        {"text", [] { log_printf("text"); }, ",text\n", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        flush_console_log();
-        c.write();
-        EXPECT_EQ(read_all(path).find(c.line) != std::string::npos, c.at_once);
-        EXPECT_NE(contents().find(c.line), std::string::npos) << "after a flush";
-    }
+    log_printf_plain("plain %d", 1);
+    EXPECT_NE(read_all(path).find(",ffff,plain 1\n"), std::string::npos);
+    log_trace(20, 1, 2, 3);
+    EXPECT_NE(read_all(path).find("0014,0001,00000002,00000003,\n"), std::string::npos);
+    log_printf("text");
+    EXPECT_NE(read_all(path).find(",text\n"), std::string::npos);
 }
 
 TEST_F(ConsoleLog, ThreadTags) {
