@@ -3324,7 +3324,7 @@ void print_patched(const char* tag) {
 namespace {
 
 // The panel numbers its encoders X, Y, F, E, D, C, B, A from 0.
-constexpr uint16_t encoder_a = 7, encoder_b = 6;
+constexpr uint16_t encoder_x = 0, encoder_b = 6;
 
 // An encoder of the front panel turned by so many steps, as the panel poll queues it.
 void turn_panel_encoder(uint16_t encoder, int32_t steps) {
@@ -3347,8 +3347,10 @@ void print_spot_channels(const char* tag, std::initializer_list<uint32_t> channe
 
 }  // namespace
 
-// The sixteen-bit spot's colour wheel and gobo wheel are on the COLOUR and BEAM encoders: turning
-// the first encoder of each moves its channel (colour 7, gobo 8 of the spot at 1).
+// The sixteen-bit spot's colour wheel and gobo wheel are on the COLOUR and BEAM encoders (colour 7,
+// gobo 8 of the spot at 1). The spot has no Cyan, so COLOUR has no current head and lays its
+// encoders out from its own table: Cyan first, which the spot lacks, and Col1 on the last; BEAM
+// takes the spot's own table, the gobo wheel on its second encoder.
 TEST_F(ConsoleDesk, TheSixteenBitSpotsWheelsTurnOnTheColourAndBeamEncoders) {
     std::vector<DeskStep> steps = past_the_splash();
     constexpr int choose_head = 204, patch_it = 206;
@@ -3366,7 +3368,7 @@ TEST_F(ConsoleDesk, TheSixteenBitSpotsWheelsTurnOnTheColourAndBeamEncoders) {
              [] { for (uint32_t k : {uint32_t('1'), uint32_t(key_full), uint32_t(key_enter)}) press_panel_key(k); }, [] {},
              [] { press_panel_key(key_colour); }, [] {}, [] {},
              [] { print_page("colour"); },
-             [] { turn_panel_encoder(encoder_a, 20); }, [] {}, [] {},
+             [] { turn_panel_encoder(encoder_x, 20); }, [] {}, [] {},
              [] { print_spot_channels("turned colour", {7u, 8u}); }, [] { print_page("colour turned"); },
              [] { press_panel_key(key_beam); }, [] {}, [] {},
              [] { print_page("beam"); },
@@ -3374,10 +3376,10 @@ TEST_F(ConsoleDesk, TheSixteenBitSpotsWheelsTurnOnTheColourAndBeamEncoders) {
              [] { print_spot_channels("turned beam", {7u, 8u}); }})
         steps.push_back(s);
     const std::string said = run(steps, 120s);
-    // COLOUR's first encoder names the spot's own colour wheel (a colour-mixing head is not needed).
-    EXPECT_NE(said.find("colour enc 400 owner 9 Colour|--|"), std::string::npos) << said;
+    EXPECT_NE(said.find("colour enc 400 owner 9 Cyan||\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("colour enc 407 owner 9 Colour|--|"), std::string::npos) << said;
     EXPECT_NE(said.find("turned colour ch7 1 20 ch8 0 0"), std::string::npos) << said;
-    EXPECT_NE(said.find("colour turned enc 400 owner 9 Colour|"), std::string::npos) << said;
+    EXPECT_NE(said.find("colour turned enc 407 owner 9 Colour|"), std::string::npos) << said;
     EXPECT_NE(said.find("beam enc 401 owner 8 Gobo|--|"), std::string::npos) << said;
     EXPECT_NE(said.find("turned beam ch7 1 20 ch8 1 16"), std::string::npos) << said;
 }

@@ -682,7 +682,9 @@ void first_hour_cues() {
                     }
                     keys({key_colour});
                     then(300, [] {
-                    turn_encoder(7, 20);   // encoder A: the spot's colour wheel
+                    // A spot has no Cyan, so COLOUR has no current head: its default table gives
+                    // button 407 (encoder X) Col1, the spot's colour wheel.
+                    turn_encoder(0, 20);
                     then(400, [] {
                     const ProgrammerEntry colour = programmer_entry(15);
                     std::printf("colour channel: in programmer %d level %u\n", bool(colour.in_use) ? 1 : 0,

@@ -138,7 +138,7 @@ void build_fixture_show() {
         p->id = uint16_t(type << 12 | (type == 3 ? 2 : 1));
         std::snprintf(p->name, sizeof p->name, "Pal %d", type);
         for (uint32_t i = 0; i < 3; ++i) p->entries[i] = {2 + i * 8, uint8_t(50 * i), 0, 0};
-        p->icon_id = uint32_t(type), p->change_count = 2, p->flags = 3;
+        p->icon_id = uint32_t(type), p->change_count = 2, p->flags = 2;   // bit 0 (refers to another palette) follows the entries
         *palette_slot(p->id) = p;
     }
 
