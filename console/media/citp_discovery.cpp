@@ -26,6 +26,7 @@ std::mutex citp_mutex;   // the socket and the table: the GUI and the media thre
 CitpPeer citp_peer_table[citp_peer_slots];
 int citp_socket = 0;
 bool open_requested = true;
+bool empty_requested = false;   // set by the core at its start
 uint32_t joined_address = 0;
 bool joined = false;
 uint8_t datagram[65536];
@@ -34,6 +35,10 @@ uint16_t kind_of(const std::string& type) {
     if (strcasecmp(type.c_str(), "LightingConsole") == 0) return citp_console;
     if (strcasecmp(type.c_str(), "Visualizer") == 0) return citp_visualiser;
     return citp_media_server;
+}
+
+void empty_table() {
+    for (CitpPeer& p : citp_peer_table) p = CitpPeer{};
 }
 
 void store_ploc(const msex::PeerLocation& ploc, uint32_t source) {
@@ -45,7 +50,7 @@ void store_ploc(const msex::PeerLocation& ploc, uint32_t source) {
     if (slot < 0) {
         if (free_slot < 0) {
             // Full of other announcers: start again; the next announcements refill it.
-            for (CitpPeer& p : citp_peer_table) p = CitpPeer{};
+            empty_table();
             return;
         }
         slot = free_slot;
@@ -63,19 +68,20 @@ void handle_msex_datagram(const uint8_t* data, int length, uint32_t source) {
         if (c.address != source) continue;
         if ((is_msex_type(c.type) || c.type == media_live_feed) &&
             (c.flags & (media_flag_enabled | media_flag_live_on)) == (media_flag_enabled | media_flag_live_on))
-            msex_handle_datagram(i, data, size_t(length));
+            msex_handle(i, data, size_t(length));
         return;
     }
 }
 
-void close_discovery() {
-    close_socket(citp_socket);
-    joined = false;
-    joined_address = 0;
-}
+// Closes the socket; the address stays remembered, so only a new address opens it again.
+void close_discovery() { close_socket(citp_socket); }
 
 void upkeep() {
     const uint32_t interface_address = setup_value(opt_ip_address);
+    if (empty_requested) {
+        empty_table();
+        empty_requested = false;
+    }
     if (open_requested) {
         open_requested = false;
         if (!citp_socket) {
@@ -110,8 +116,6 @@ void upkeep() {
     if (!join_multicast_group(citp_socket, citp_group, interface_address) && errno != EINVAL) {
         log_printf("CITP could not join multicast group");
         close_discovery();
-        joined = true;   // tried on this address; a new address tries again
-        joined_address = interface_address;
         return;
     }
     enable_socket_broadcast(citp_socket);
@@ -156,8 +160,11 @@ int citp_receive_ploc() {
 void citp_reset() {
     {
         std::lock_guard<std::mutex> lock(citp_mutex);
+        // Back to the start: no address joined, the table emptied by the next read.
         close_discovery();
-        for (CitpPeer& p : citp_peer_table) p = CitpPeer{};
+        joined = false;
+        joined_address = 0;
+        empty_requested = true;
         open_requested = true;
     }
     msex_reset_all();

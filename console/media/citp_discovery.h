@@ -19,7 +19,8 @@ int citp_receive_ploc();
 // Reads discovery, then offers the external-visualiser link each announced visualiser in turn:
 // 1 at the first that connects; each that fails is forgotten.
 int citp_offer_visualisers();
-// Core start: closes the socket, empties the table and clears the MSEX link's per-server tables.
+// Core start: closes the socket, asks the next read to empty the table and clears the MSEX link's
+// per-server tables.
 void citp_reset();
 // The announced TCP ports of media servers at the address, at most max; the count.
 int citp_media_server_ports(uint32_t address, uint16_t* ports, int max);

@@ -121,17 +121,21 @@ void store_thumbnail(int server, const msex::Thumbnail& t) {
     const MsexLink& l = links[server];
     QString folder;
     if (!media_server_snapshot_thumb_folder(server, &folder)) return;
-    const msex::LibraryEntry* library = library_by_number(l, t.library);
-    if (!library) return;
-    const msex::ElementEntry* element = nullptr;
-    for (const msex::ElementList& list : l.library_elements)
-        if (list.library == t.library)
-            for (const msex::ElementEntry& e : list.elements)
-                if (e.number == t.element) element = &e;
-    if (!element) return;
+    int library_start = -1, element_start = -1;
+    {
+        std::lock_guard<std::mutex> lock(links[server].lists_mutex);
+        const msex::LibraryEntry* library = library_by_number(l, t.library);
+        if (!library) return;
+        library_start = library->range_start;
+        for (const msex::ElementList& list : l.library_elements)
+            if (list.library == t.library)
+                for (const msex::ElementEntry& e : list.elements)
+                    if (e.number == t.element) element_start = e.range_start;
+    }
+    if (element_start < 0) return;
     const bool png = t.format == four_cc("PNG ");
     char name[48];
-    std::snprintf(name, sizeof name, "thumb%d_%d.%s", library->range_start, element->range_start, png ? "png" : "jpg");
+    std::snprintf(name, sizeof name, "thumb%d_%d.%s", library_start, element_start, png ? "png" : "jpg");
     if (write_media_file(folder, name, reinterpret_cast<const char*>(t.data), t.size))
         media_thread_request_redraw(redraw_all);
 }
@@ -432,9 +436,11 @@ int msex_connect(int server) {
         if (try_port(server, c.address, ports[i])) return 1;
         citp_forget_peer(c.address, ports[i]);
     }
-    if (c.type != media_stelmar && (c.version == 0 || c.version == 3))
+    if (c.type != media_stelmar) {
+        if (c.version != 0 && c.version != 3) return 0;
         for (uint16_t port : {uint16_t(4811), uint16_t(4814)})
             if (try_port(server, c.address, port)) return 1;
+    }
     return try_port(server, c.address, 4820) ? 1 : 0;
 }
 
@@ -493,11 +499,12 @@ uint32_t msex_handle(int server, const uint8_t* message, size_t size) {
     } else if (h.code == four_cc("MEIn")) {
         msex::ElementList list;
         if (msex::read_element_info(message, size, &list)) {
+            // Datagrams reach here on the GUI thread too: the lists change only under their lock.
+            std::lock_guard<std::mutex> lock(l.lists_mutex);
             auto kept = std::find_if(l.library_elements.begin(), l.library_elements.end(),
                                      [&](const msex::ElementList& e) { return e.library == list.library; });
             if (kept == l.library_elements.end()) l.library_elements.push_back(list);
             else *kept = list;
-            std::lock_guard<std::mutex> lock(l.lists_mutex);
             l.elements = std::move(list);
         }
     } else if (h.code == four_cc("EThn")) {
@@ -511,14 +518,6 @@ uint32_t msex_handle(int server, const uint8_t* message, size_t size) {
         if (msex::read_stream_frame(message, size, &f)) store_frame(server, f, h.version);
     }
     return h.code;
-}
-
-void msex_handle_datagram(int server, const uint8_t* message, size_t size) {
-    msex::ReplyHeader h;
-    if (!valid(server) || !msex::read_reply_header(message, size, &h) || h.code != four_cc("StFr")) return;
-    if (!links[server].stream_stamp) return;   // no stream asked for: a stranger's datagram
-    msex::StreamFrame f;
-    if (msex::read_stream_frame(message, size, &f)) store_frame(server, f, h.version);
 }
 
 int msex_wait(int server, uint32_t code, int seconds) {

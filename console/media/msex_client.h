@@ -21,10 +21,9 @@ size_t msex_receive(int server);
 // Reads and handles messages until one with the code arrives (1) or the seconds pass (0).
 int msex_wait(int server, uint32_t code, int seconds);
 void msex_drain(int server);
-// Handles one whole message; its MSEX code, 0 when it is none.
+// Handles one whole message, read from the link or a datagram from the server's address; its MSEX
+// code, 0 when it is none.
 uint32_t msex_handle(int server, const uint8_t* message, size_t size);
-// A datagram from the server's address: only a stream frame, and only while one was asked for.
-void msex_handle_datagram(int server, const uint8_t* message, size_t size);
 int msex_fetch_media(int server);
 int msex_send_record(int server, uint8_t bank, uint8_t item, uint32_t value, uint16_t command, const char* text);
 int msex_live_image(int server, uint32_t layer, uint32_t options);

@@ -41,7 +41,7 @@ bool check_thumbnail(const MediaLibrary::Entry& e, bool log) {
                         qPrintable(number3(e.element)), qPrintable(e.mediaPath));
         return false;
     }
-    if (thumb.fileName() == QLatin1String("thumb_txt.jpg") || thumb.fileName() == QLatin1String("thumb_audio.jpg")) return true;
+    if (is_placeholder_thumb(e.thumbnailPath)) return true;
     if (log) LIBRARY_LOG(W, "Thumb filename doesn't include library/element numbers: '%s'", qPrintable(e.thumbnailPath));
     return false;
 }

@@ -79,11 +79,11 @@ struct Player::Engine {
     std::unique_ptr<VideoWindow> window;
     std::unique_ptr<StelmarWindow> main_window;
     Screens screens;
-    std::vector<std::shared_ptr<MediaLayer>> layers;
+    std::vector<QSharedPointer<MediaLayer>> layers;
     std::vector<std::unique_ptr<Thumbnail>> thumbnails;   // layers 0-7, the text layer, the output
     std::vector<std::unique_ptr<Thumbnail>> made_thumbnails;   // createThumbnail's
     std::unique_ptr<ComposedFrameCopy> output_copy;
-    std::shared_ptr<TextLayer> text_layer;
+    QSharedPointer<TextLayer> text_layer;
     std::unique_ptr<MediaManager> media;
     std::unique_ptr<MSEXServer> msex;
     KeystoneMesh keystone;
@@ -305,7 +305,7 @@ bool Player::setUp() {
     for (int i = 0; i < media_layer_count; ++i) {
         LayerContext context = media_layer_context(i);
         context.render = e.window->context().render;
-        auto layer = std::make_shared<MediaLayer>(context);
+        auto layer = QSharedPointer<MediaLayer>::create(context);
         layer->setPixelSink(new PixelLayer(context));
         clock.registerLayer(&layer->context());
         e.decoder->setController(i, new MediaLayerPersonality(context), new MediaLayerController(layer.get(), &e.media->library()));
@@ -322,7 +322,7 @@ bool Player::setUp() {
     // The text layer, drawn over the media layers once started.
     LayerContext text = media_layer_context(8);
     text.render = e.window->context().render;
-    e.text_layer = std::make_shared<TextLayer>(text, time);
+    e.text_layer = QSharedPointer<TextLayer>::create(text, time);
     TextLayer* text_layer = e.text_layer.get();
     e.decoder->setController(8, new TextLayerPersonality, new TextLayerController(text_layer, &e.media->library()));
     // The text layer's and the output's live pictures, like the media layers'.
@@ -463,7 +463,7 @@ void Player::start() {
     ::Engine& clock = e.timing.engine();
     // The layers draw into the output and follow the frame clock, whose frame steps reach them in
     // its own thread.
-    for (const std::shared_ptr<MediaLayer>& layer : e.layers) {
+    for (const QSharedPointer<MediaLayer>& layer : e.layers) {
         e.window->addLayer(layer);
         connect(layer.get(), &MediaLayer::speedChange, &clock, &::Engine::speedChange);
         connect(&clock, &::Engine::prepareFrame, layer.get(), &MediaLayer::prepareFrame, Qt::DirectConnection);
@@ -476,7 +476,7 @@ void Player::start() {
     connect(&clock, &::Engine::swapBuffer, e.window.get(), &VideoWindow::renderRequest);
     connect(&clock, &::Engine::render, e.window.get(), &VideoWindow::renderLayers, Qt::DirectConnection);
     connect(e.window.get(), &VideoWindow::buffersSwapped, &clock, &::Engine::verticalSynch);
-    for (const std::shared_ptr<MediaLayer>& layer : e.layers)
+    for (const QSharedPointer<MediaLayer>& layer : e.layers)
         connect(e.window.get(), &VideoWindow::buffersSwapped, layer.get(), &MediaLayer::buffersSwapped);
     // The text layer draws over the media layers; the HUD's grid, the HUD and the keystone error
     // grid over the whole picture.
@@ -568,10 +568,10 @@ void Player::setOutputSize(int width, int height) {
 
 Renderable* Player::layerRenderable(unsigned index) const { return sharedLayer(index).get(); }
 
-std::shared_ptr<Renderable> Player::sharedLayer(unsigned index) const {
-    if (!engine_) return nullptr;
+QSharedPointer<Renderable> Player::sharedLayer(unsigned index) const {
+    if (!engine_) return {};
     if (index < engine_->layers.size()) return engine_->layers[index];
-    return index == 8 ? engine_->text_layer : nullptr;
+    return index == 8 ? QSharedPointer<Renderable>(engine_->text_layer) : QSharedPointer<Renderable>();
 }
 
 void Player::updateIdentity() {

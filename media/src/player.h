@@ -10,6 +10,7 @@
 #include "media/src/prioritised_status_receiver.h"
 
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
 #include <atomic>
 #include <cstdarg>
@@ -217,7 +218,7 @@ private:
     void registerLayerThumbnails();
     // From now on the window's geometry and full-screen changes are stored.
     void trackWindowChanges();
-    std::shared_ptr<Renderable> sharedLayer(unsigned index) const;
+    QSharedPointer<Renderable> sharedLayer(unsigned index) const;
 
     struct Engine;
     QMetaObject::Connection closing_connection_;

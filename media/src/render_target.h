@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 #include <QMatrix4x4>
 #include <QOpenGLContext>
+#include <QSharedPointer>
 #include <QSurface>
+#include <QVector>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -50,38 +52,36 @@ public:
     virtual void updateMesh() = 0;
 };
 
-// Draws its ordered list of drawing steps into itself. The list is shared copy-on-write and may
-// be refilled from another thread (the console's pixel-map feed attaches its targets from the
-// engine thread) while a pass draws it: a pass holds the list it began with, so a step that adds
-// to or clears the target while it draws changes the next pass only.
+// Draws its ordered list of drawing steps into itself. The list is implicitly shared and may be
+// refilled from another thread (the console's pixel-map feed attaches its targets from the engine
+// thread) while a pass draws it, so it changes only under its lock: a pass holds the list it began
+// with, so a step that adds to or clears the target while it draws changes the next pass only.
 class RenderTarget {
 public:
-    using Members = std::vector<std::shared_ptr<Renderable>>;
+    using Members = QVector<QSharedPointer<Renderable>>;
     virtual ~RenderTarget() = default;
     virtual void begin() = 0;
     virtual void renderAll(const QMatrix4x4& matrix, SequenceNumber sequence) {
-        const std::shared_ptr<const Members> pass = members();
-        for (const auto& member : *pass) {
+        const Members pass = members();
+        for (const QSharedPointer<Renderable>& member : pass) {
             // A step that every other owner releases during its own call lives until it returns.
-            std::shared_ptr<Renderable> keep = member;
+            QSharedPointer<Renderable> keep = member;
             keep->render(matrix, sequence);
         }
     }
     virtual void end() = 0;
     virtual const LayerContext& context() const = 0;
     // Appends a step; a null step is refused.
-    void add(std::shared_ptr<Renderable> member) {
+    void add(QSharedPointer<Renderable> member) {
         if (!member) return;
         std::lock_guard<std::mutex> lock(members_mutex_);
-        auto next = std::make_shared<Members>(*members_);
-        next->push_back(std::move(member));
-        members_ = std::move(next);
+        members_.append(std::move(member));
     }
     void clear() {
         std::lock_guard<std::mutex> lock(members_mutex_);
-        members_ = std::make_shared<const Members>();
+        members_.clear();
     }
-    std::shared_ptr<const Members> members() const {
+    Members members() const {
         std::lock_guard<std::mutex> lock(members_mutex_);
         return members_;
     }
@@ -97,5 +97,5 @@ private:
     }
 
     mutable std::mutex members_mutex_;
-    std::shared_ptr<const Members> members_ = std::make_shared<const Members>();
+    Members members_;
 };

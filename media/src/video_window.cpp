@@ -97,10 +97,10 @@ std::shared_ptr<QOpenGLContext> VideoWindow::initialiseGLContext(QString* error,
     media_log(LogCategory::D, "Largest texture %d: pictures up to %dx%d", int(largestTexture), largest_picture_side(),
               largest_picture_side());
     context_.render = std::make_shared<RenderContext>(RenderContext{gl_, this});
-    mask_ = std::make_shared<Mask>(LayerContext().assignNamed(context_, "cutout"), texture_format_rgba, false);
+    mask_ = QSharedPointer<Mask>::create(LayerContext().assignNamed(context_, "cutout"), texture_format_rgba, false);
     const QSize size = devicePixelSize();
-    layers_ = std::make_shared<FrameBufferLayer>(context_, size.width(), size.height());
-    output_layer_ = std::make_shared<FrameBufferLayer>(context_, size.width(), size.height());
+    layers_ = QSharedPointer<FrameBufferLayer>::create(context_, size.width(), size.height());
+    output_layer_ = QSharedPointer<FrameBufferLayer>::create(context_, size.width(), size.height());
     layers_->setEnabled(true);
     output_layer_->setEnabled(true);
     CHECK_GL(140);
@@ -132,7 +132,7 @@ QString VideoWindow::glVersion() {
     return QString::fromLatin1(reinterpret_cast<const char*>(gl_->functions()->glGetString(GL_VERSION)));
 }
 
-void VideoWindow::addLayer(std::shared_ptr<Renderable> layer) {
+void VideoWindow::addLayer(QSharedPointer<Renderable> layer) {
     if (layers_) layers_->add(std::move(layer));
 }
 
@@ -249,8 +249,8 @@ bool VideoWindow::live(const std::vector<RenderTarget*>& extra) const {
     };
     if (std::any_of(overlays_.begin(), overlays_.end(), shown)) return true;
     if (!layers_) return false;
-    const std::shared_ptr<const RenderTarget::Members> members = layers_->members();
-    return std::any_of(members->begin(), members->end(), [&](const auto& m) { return shown(m.get()); });
+    const RenderTarget::Members members = layers_->members();
+    return std::any_of(members.begin(), members.end(), [&](const auto& m) { return shown(m.get()); });
 }
 
 void VideoWindow::renderLayersToFrameBuffer() {

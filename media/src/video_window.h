@@ -40,7 +40,7 @@ public:
     QString glVersion();
     const LayerContext& context() const override { return context_; }
 
-    void addLayer(std::shared_ptr<Renderable> layer);
+    void addLayer(QSharedPointer<Renderable> layer);
     // Physical effects follow the swaps; the layers frame buffer and the mask draw into the output.
     void connectOutput();
     // The renderable draws on top of the output on every frame.
@@ -160,9 +160,9 @@ private:
     bool projector_blend_on_ = false;
     float projector_blend_amount_ = 0.0f;
     int dont_signal_expose_count_ = 0;
-    std::shared_ptr<Mask> mask_;
-    std::shared_ptr<FrameBufferLayer> output_layer_;
-    std::shared_ptr<FrameBufferLayer> layers_;
+    QSharedPointer<Mask> mask_;
+    QSharedPointer<FrameBufferLayer> output_layer_;
+    QSharedPointer<FrameBufferLayer> layers_;
     MediaPlacement placement_{MediaPlacement::SCREEN, no_layer};
     EnableableFlag pixmap_view_;
     // One per pixel-map area, each rendering the layers' picture at its fixture's resolution.

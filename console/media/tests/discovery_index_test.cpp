@@ -58,6 +58,7 @@ int peers_held() {
 
 TEST(CitpDiscovery, PeersAreKeptUpdatedAndAFullTableStartsAgain) {
     citp_reset();
+    citp_receive_ploc();   // the reset's request to empty the table is met by the next read
     ploc_lines = 0;
     set_console_log_mirror(&count_ploc);
     const std::vector<uint8_t> server = ploc(4820, "MediaServer"), console = ploc(0, "lightingconsole");
@@ -110,6 +111,38 @@ TEST(CitpDiscovery, WithoutAnAddressOfItsOwnTheSocketStillHearsAnnouncements) {
     EXPECT_EQ(ports[0], 4811);
     citp_reset();
     set_setup_value(opt_ip_address, address);
+}
+
+int interface_failures = 0;
+void count_interface_failures(bool, const char* format, va_list) {
+    if (std::string(format) == "CITP could not set multicast i/f") ++interface_failures;
+}
+
+// An address the multicast interface cannot be set to is tried once; only a new address tries again.
+TEST(CitpDiscovery, AnInterfaceAddressThatFailsIsTriedOncePerAddress) {
+    const uint32_t address = setup_value(opt_ip_address);
+    interface_failures = 0;
+    set_console_log_mirror(&count_interface_failures);
+    set_setup_value(opt_ip_address, make_ipv4(10, 255, 255, 1));   // not an address of this host
+    citp_reset();
+    for (int i = 0; i < 6; ++i) citp_receive_ploc();
+    EXPECT_EQ(interface_failures, 1);
+    set_setup_value(opt_ip_address, make_ipv4(10, 255, 255, 2));
+    for (int i = 0; i < 6; ++i) citp_receive_ploc();
+    EXPECT_EQ(interface_failures, 2);
+    set_console_log_mirror(nullptr);
+    set_setup_value(opt_ip_address, address);
+    citp_reset();
+}
+
+// The reset at core start empties the peer table at the next read.
+TEST(CitpDiscovery, TheResetEmptiesThePeerTable) {
+    const std::vector<uint8_t> server = ploc(4820, "MediaServer");
+    citp_handle_datagram(server.data(), int(server.size()), make_ipv4(127, 20, 0, 9));
+    ASSERT_GT(peers_held(), 0);
+    citp_reset();
+    citp_receive_ploc();
+    EXPECT_EQ(peers_held(), 0);
 }
 
 // The reset at core start also forgets what the MSEX link learned of each server's libraries.

@@ -146,4 +146,30 @@ TEST_F(MsexLink, ADisabledEntryOrOneSharingAnEarlierAddressIsLeftAlone) {
     EXPECT_FALSE(QFile::exists(data.path() + "/thumbs/Twin/index.csv"));
 }
 
+// Where the link looks for a server it heard no announcement from: a server of another make only
+// with version setting 0 or 3 tries the usual MSEX ports and then 4820; with 1 or 2 it stops; the
+// console's own media server kind goes straight to 4820.
+TEST_F(MsexLink, UnannouncedServersAreTriedOnThePortsTheirVersionAllows) {
+    struct Case {
+        uint16_t type, version, listening;
+        int connects;
+    };
+    const Case cases[] = {
+        {media_citp_msex, 0, 4820, 1}, {media_citp_msex, 1, 4820, 0}, {media_citp_msex, 2, 4820, 0},
+        {media_citp_msex, 3, 4814, 1}, {media_citp_msex, 2, 4811, 0}, {media_stelmar, 1, 4811, 0},
+        {media_stelmar, 1, 4820, 1},
+    };
+    for (const Case& c : cases) {
+        FakeMsexServer server(c.listening, FakeMsexServer::Behaviour::good);
+        SettingsMediaServer& m = settings_record_state.media_servers[0];
+        m.words[0] = c.type;
+        m.words[1] = c.version;
+        refresh_media_server_snapshots();
+        msex_close(0);
+        media_server_table[0].connect_stamp = 0;
+        EXPECT_EQ(msex_connect(0), c.connects) << "type " << c.type << " version " << c.version << " port " << c.listening;
+        msex_close(0);
+    }
+}
+
 }  // namespace

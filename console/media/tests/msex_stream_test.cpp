@@ -1,6 +1,6 @@
 // The MSEX link's video sources and stream frames, handled as the link reads them: the whole
 // output and the layers bound from VSrc, 1.0 raw frames turned from BGR to RGB, large frames
-// stored at 100 x 100, and frames arriving as datagrams taken only while a stream was asked for.
+// stored at 100 x 100, and datagrams from the server handled as its messages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +32,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "console/media/citp_discovery.h"
 #include "console/media/media_servers.h"
 #include "console/media/media_thread.h"
 #include "console/media/msex_client.h"
@@ -170,11 +171,35 @@ TEST_F(MsexStream, ACompressedFrameLargerThanStreamsCanBeIsRefused) {
     EXPECT_EQ(centre(), QColor(255, 0, 255));
 }
 
-TEST_F(MsexStream, ADatagramFrameCountsOnlyWhileAStreamWasAskedFor) {
-    const std::vector<uint8_t> frame = raw_frame(4, 10, 10, 0, 255, 0);
-    msex_handle_datagram(0, frame.data(), frame.size());
-    EXPECT_EQ(image(2).pixelColor(5, 5), QColor(0, 0, 0, 0));   // the empty image VSrc made
-    EXPECT_FALSE(media_server_table[0].requests & media_flag_new_image);
+// Discovery hands every MSEX datagram of an enabled, live entry to the link: each frame of a
+// continuous stream lands, and other messages are handled as on the connection.
+TEST_F(MsexStream, DatagramsFromTheServerAreHandledLikeItsMessages) {
+    const uint32_t from = make_ipv4(127, 0, 0, 1);
+    const std::vector<uint8_t> green = raw_frame(4, 10, 10, 0, 255, 0), blue = raw_frame(4, 10, 10, 255, 0, 0);
+    citp_handle_datagram(green.data(), int(green.size()), from);
+    EXPECT_EQ(image(2).pixelColor(5, 5), QColor(0, 255, 0));
+    citp_handle_datagram(blue.data(), int(blue.size()), from);   // the next frame of the stream
+    EXPECT_EQ(image(2).pixelColor(5, 5), QColor(0, 0, 255));
+    std::vector<uint8_t> b;
+    put16(b, 1);
+    source(b, 5, "Layer 1", 0);
+    const std::vector<uint8_t> sources = message("VSrc", b);
+    citp_handle_datagram(sources.data(), int(sources.size()), from);
+    std::lock_guard<std::mutex> lock(media_table_mutex);
+    EXPECT_EQ(media_server_table[0].layer_sources[0], 5);
+}
+
+TEST_F(MsexStream, DatagramsForADisabledOrNotLiveEntryAreDropped) {
+    const std::vector<uint8_t> green = raw_frame(4, 10, 10, 0, 255, 0);
+    for (uint32_t flags : {uint32_t(media_flag_live_on), uint32_t(media_flag_enabled)}) {
+        settings_record_state.media_servers[0].flags = flags;
+        refresh_media_server_snapshots();
+        citp_handle_datagram(green.data(), int(green.size()), make_ipv4(127, 0, 0, 1));
+        std::lock_guard<std::mutex> lock(media_table_mutex);
+        // Still the empty image VSrc made.
+        EXPECT_EQ(media_server_table[0].layer_images[2].pixelColor(5, 5), QColor(0, 0, 0, 0)) << "flags " << flags;
+        EXPECT_FALSE(media_server_table[0].requests & media_flag_new_image);
+    }
 }
 
 // A peer on TCP 4811 that records the codes and stream sources the console asks for, and answers

@@ -7,6 +7,8 @@
 
 #include <QOpenGLFunctions>
 #include <gtest/gtest.h>
+
+#include <QSharedPointer>
 #include <memory>
 
 namespace {
@@ -51,7 +53,7 @@ TEST_F(PixmapRenderTargetTest, OnePixelPerCellTopRowFirstAndThePictureInUseStays
     o.setWidth(1);
     o.setHeight(1);
     o.setEnabled(true);
-    auto fill = std::make_shared<Fill>();
+    auto fill = QSharedPointer<Fill>::create();
     auto* target = new SmPixmapRenderTarget(&o);
     target->add(fill);
     EXPECT_EQ(target->takeImage(), nullptr);   // nothing drawn yet

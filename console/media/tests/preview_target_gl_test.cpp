@@ -7,6 +7,8 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <gtest/gtest.h>
+
+#include <QSharedPointer>
 #include <memory>
 
 namespace {
@@ -32,7 +34,7 @@ QImage pass_and_paint(SmPixmapPreviewTarget& target) {
 
 TEST(PreviewTarget, PaintsThePlayersLayerOverTheWholeWidget) {
     SmPixmapPreviewTarget target;
-    target.add(std::make_shared<Fill>());
+    target.add(QSharedPointer<Fill>::create());
     target.initialiseFunctions();
     target.setSize(8, 6);
     target.setEnabled(true);
@@ -46,7 +48,7 @@ TEST(PreviewTarget, PaintsThePlayersLayerOverTheWholeWidget) {
 // and the console goes on (a later paint with a context draws nothing either).
 TEST(PreviewTarget, AShaderProgramThatCannotBeMadeLeavesThePreviewDarkAndTheConsoleRunning) {
     SmPixmapPreviewTarget target;
-    target.add(std::make_shared<Fill>());
+    target.add(QSharedPointer<Fill>::create());
     target.initialiseFunctions();
     target.setSize(8, 6);
     target.setEnabled(true);

@@ -2436,6 +2436,7 @@ TEST_F(SetupDmxTest, ChangingAUniversesVisualiserLinkReopensTheCaptureLinkOnItsN
     for (const Case& c : cases) {
         reset_capture_link();
         citp_reset();
+        citp_receive_ploc();   // the reset's emptying of the table happens at the next read
         citp_handle_datagram(ploc.data(), int(ploc.size()), loopback);
         ASSERT_TRUE(allow_peer(loopback));
         set_cell(0, 9, "1");

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QSharedPointer>
+
 extern "C" {
 #include <libavutil/frame.h>
 }
@@ -23,10 +25,10 @@ constexpr int w = 64, h = 48;
 
 // A layer showing plain white, made without a decoder.
 struct WhiteLayer {
-    std::shared_ptr<PixelLayer> layer;
+    QSharedPointer<PixelLayer> layer;
     AVFrame* picture = av_frame_alloc();
     WhiteLayer() {
-        layer = std::make_shared<PixelLayer>(gl_environment().layer(0));
+        layer = QSharedPointer<PixelLayer>::create(gl_environment().layer(0));
         layer->setEnabled(true);
         picture->format = AV_PIX_FMT_RGB24;
         picture->width = w;
@@ -113,7 +115,7 @@ TEST(FrameBufferLayer, ASaveWritesTheNextFrameAndAnUnknownSuffixFails) {
 TEST(OutputMask, ADiscShowsTheOutputInsideItAndInvertedOutside) {
     QTemporaryDir dir;
     Composed c;
-    auto mask = std::make_shared<Mask>(LayerContext().assignNamed(gl_environment().layer(9), "cutout"), texture_format_rgba, false);
+    auto mask = QSharedPointer<Mask>::create(LayerContext().assignNamed(gl_environment().layer(9), "cutout"), texture_format_rgba, false);
     c.fbo.add(mask);
     mask->loadMask(disc_picture(dir));
     EXPECT_TRUE(mask->isEnabled());
@@ -135,7 +137,7 @@ TEST(OutputMask, ItsPlacementMirrorsThePicture) {
     QPainter(&half).fillRect(0, 0, w / 2, h, Qt::black);
     half.save(dir.filePath("half.png"));
     Composed c;
-    auto mask = std::make_shared<Mask>(LayerContext().assignNamed(gl_environment().layer(9), "cutout"), texture_format_rgba, false);
+    auto mask = QSharedPointer<Mask>::create(LayerContext().assignNamed(gl_environment().layer(9), "cutout"), texture_format_rgba, false);
     c.fbo.add(mask);
     mask->loadMask(dir.filePath("half.png"));
     QImage image = c.draw();
@@ -151,7 +153,7 @@ TEST(OutputMask, ItsPlacementMirrorsThePicture) {
 TEST(OutputMask, AnEmptyPathDisablesAndAMissingFileHidesNothing) {
     MediaLogCapture log;
     Composed c;
-    auto mask = std::make_shared<Mask>(LayerContext().assignNamed(gl_environment().layer(9), "cutout"), texture_format_rgba, false);
+    auto mask = QSharedPointer<Mask>::create(LayerContext().assignNamed(gl_environment().layer(9), "cutout"), texture_format_rgba, false);
     c.fbo.add(mask);
     mask->loadMask("");
     EXPECT_FALSE(mask->isEnabled());
@@ -182,7 +184,7 @@ protected:
 TEST(OutputMask, TheUniformStepRunsBeforeEachDrawOfAnEnabledMask) {
     QTemporaryDir dir;
     Composed c;
-    auto mask = std::make_shared<CountingMask>(LayerContext().assignNamed(gl_environment().layer(9), "cutout"), texture_format_rgba, false);
+    auto mask = QSharedPointer<CountingMask>::create(LayerContext().assignNamed(gl_environment().layer(9), "cutout"), texture_format_rgba, false);
     c.fbo.add(mask);
     c.draw();
     EXPECT_EQ(mask->steps, 0);   // no file: nothing drawn

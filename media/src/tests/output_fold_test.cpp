@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <QSharedPointer>
 #include <memory>
 #include <set>
 #include <vector>
@@ -28,10 +30,10 @@ namespace {
 constexpr int w = 64, h = 48;
 
 // A picture of eight coloured bands, 8 pixels each, across or down.
-std::shared_ptr<PixelLayer> banded_layer(LayerIndex index, bool across, const LayerContext& window) {
+QSharedPointer<PixelLayer> banded_layer(LayerIndex index, bool across, const LayerContext& window) {
     LayerContext context = gl_environment().layer(index);
     context.render = window.render;
-    auto layer = std::make_shared<PixelLayer>(context);
+    auto layer = QSharedPointer<PixelLayer>::create(context);
     layer->setEnabled(true);
     AVFrame* picture = av_frame_alloc();
     picture->format = AV_PIX_FMT_RGB24;
@@ -138,7 +140,7 @@ TEST_P(OutputFold, TheOutputAndTheWindowShowWhatTheCopyingPathShows) {
     const Seen folded = compose(window, *gl, 1);
     // The layers' buffer and the output's, each frame.
     EXPECT_EQ(log.matching("fbo render start").size(), 2u);
-    window.addLayer(std::make_shared<UnknownStep>());
+    window.addLayer(QSharedPointer<UnknownStep>::create());
     const Seen copied = compose(window, *gl, 2);
     EXPECT_EQ(log.matching("fbo render start").size(), 4u);
     ASSERT_TRUE(folded.composed && copied.composed);

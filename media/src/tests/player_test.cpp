@@ -36,6 +36,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <QSharedPointer>
+
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -430,7 +432,7 @@ TEST_F(PlayerLifetime, RenderTargetsAreFilledRegisteredOnceAndDrawnAfterTheOutpu
     } cases[] = {{0, 1}, {7, 1}, {8, 1}, {9, 9}, {10, 0}};   // 8 the text layer, 9 the media layers and it
     for (const Case& c : cases) {
         player->addRenderTarget(&target, c.source);
-        EXPECT_EQ(target.members()->size(), c.members) << c.source;
+        EXPECT_EQ(target.members().size(), c.members) << c.source;
     }
     player->addRenderTarget(nullptr, 1);
     EXPECT_EQ(player->renderTargets(), std::vector<RenderTarget*>{&target});
@@ -500,9 +502,9 @@ TEST_F(PlayerLifetime, ALayerStretchModeFollowsThatLayersPicture) {
     ASSERT_TRUE(player->isSetUp());
     CountingTarget all;
     player->addRenderTarget(&all, 9);
-    ASSERT_EQ(all.members()->size(), 9u);
+    ASSERT_EQ(all.members().size(), 9u);
     std::vector<MediaLayer*> layers;
-    for (size_t i = 0; i < 8; ++i) layers.push_back(dynamic_cast<MediaLayer*>((*all.members())[i].get()));
+    for (size_t i = 0; i < 8; ++i) layers.push_back(dynamic_cast<MediaLayer*>(all.members()[i].get()));
     ASSERT_TRUE(layers[0] && layers[1]);
     MediaPlacement& source = layers[0]->screenPlacement();
     source.setScreenSize(QSize(1920, 1080));

@@ -2,6 +2,8 @@
 #include "media/src/tests/media_log_capture.h"
 
 #include <gtest/gtest.h>
+
+#include <QSharedPointer>
 #include <functional>
 #include <string>
 
@@ -51,13 +53,13 @@ TEST(RenderTarget, StepsDrawInOrderAndChangesDuringAPassTakeEffectAtTheNext) {
     PlainTarget target(media_layer_context(0));
     std::string trace;
     bool aliveA = false, aliveB = false, aliveC = false;
-    auto a = std::make_shared<Step>("a", trace, aliveA);
-    auto b = std::make_shared<Step>("b", trace, aliveB);
+    auto a = QSharedPointer<Step>::create("a", trace, aliveA);
+    auto b = QSharedPointer<Step>::create("b", trace, aliveB);
     target.add(a);
     target.add(b);
     target.add(nullptr);   // refused: an entry is never null
     {
-        auto late = std::make_shared<Step>("c", trace, aliveC);
+        auto late = QSharedPointer<Step>::create("c", trace, aliveC);
         a->during = [&target, late] { target.add(late); };
     }
     pass(target, 1);
@@ -75,16 +77,16 @@ TEST(RenderTarget, AStepThatClearsTheTargetLivesUntilItsCallReturnsAndThePassFin
     std::string trace;
     bool aliveA = false, aliveB = false;
     {
-        auto a = std::make_shared<Step>("a", trace, aliveA);
+        auto a = QSharedPointer<Step>::create("a", trace, aliveA);
         a->during = [&target] { target.clear(); };
         target.add(a);
-        target.add(std::make_shared<Step>("b", trace, aliveB));
+        target.add(QSharedPointer<Step>::create("b", trace, aliveB));
     }
     pass(target, 7);
     EXPECT_EQ(trace, "a7 b7 ");   // no DEAD: a outlived its own clear
     EXPECT_FALSE(aliveA);
     EXPECT_FALSE(aliveB);
-    EXPECT_TRUE(target.members()->empty());
+    EXPECT_TRUE(target.members().empty());
     trace.clear();
     pass(target, 8);   // an empty target draws nothing, and begin and end still run
     EXPECT_EQ(trace, "");

@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <QSharedPointer>
 #include <algorithm>
 #include <functional>
 
@@ -52,23 +54,23 @@ TEST_F(PlayerTargets, EachLayerIndexFillsTheTargetWithItsRenderables) {
     };
     // Past 9 names no layer: the target is listed all the same, and draws nothing.
     // A media layer, the last one, the text layer, the whole output, past 9.
-    std::shared_ptr<Renderable> text;
-    std::vector<std::shared_ptr<Renderable>> media;
+    QSharedPointer<Renderable> text;
+    std::vector<QSharedPointer<Renderable>> media;
     for (const Case& c : {Case{0, 1, 1}, Case{7, 1, 1}, Case{8, 1, 1}, Case{9, 9, 1}, Case{10, 0, 1}}) {
         CountingTarget t;
         t.add(nullptr);   // what the target held before is dropped
         started.clear();
         player->addRenderTarget(&t, c.layer);
-        EXPECT_EQ(t.members()->size(), c.members) << c.layer;
+        EXPECT_EQ(t.members().size(), c.members) << c.layer;
         EXPECT_EQ(started.count(), c.started) << c.layer;
         const std::vector<RenderTarget*> listed = player->renderTargets();
         EXPECT_NE(std::find(listed.begin(), listed.end(), &t), listed.end()) << c.layer;
-        if (c.layer < 8 && !t.members()->empty()) media.push_back(t.members()->front());
-        if (c.layer == 8 && !t.members()->empty()) text = t.members()->front();
+        if (c.layer < 8 && !t.members().empty()) media.push_back(t.members().front());
+        if (c.layer == 8 && !t.members().empty()) text = t.members().front();
         // The whole output: the media layers in order (the first and the last seen above), then
         // the text layer over them.
-        if (c.layer == 9 && t.members()->size() == 9 && media.size() == 2) {
-            const auto& all = *t.members();
+        if (c.layer == 9 && t.members().size() == 9 && media.size() == 2) {
+            const RenderTarget::Members all = t.members();
             EXPECT_EQ(all[0], media[0]);
             EXPECT_EQ(all[7], media[1]);
             EXPECT_EQ(all[8], text);
@@ -86,7 +88,7 @@ TEST_F(PlayerTargets, EachLayerIndexFillsTheTargetWithItsRenderables) {
     CountingTarget kept;
     player->addRenderTarget(&kept, 9);
     delete player;
-    EXPECT_TRUE(kept.members()->empty());
+    EXPECT_TRUE(kept.members().empty());
 }
 
 TEST_F(PlayerTargets, AListedTargetIsDrawnOnEveryFrameUntilItIsRemoved) {

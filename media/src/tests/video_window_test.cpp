@@ -16,6 +16,8 @@
 #include <QOpenGLFunctions>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <QSharedPointer>
 #include <thread>
 #include <vector>
 
@@ -62,7 +64,7 @@ TEST(VideoWindow, TwoRendersBeforeTheGuiThreadRunsComposeOnceWithTheLater) {
     VideoWindow window(QRect(0, 0, 64, 48), nullptr);
     QString error;
     ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
-    auto layer = std::make_shared<RecordingLayer>();
+    auto layer = QSharedPointer<RecordingLayer>::create();
     window.addLayer(layer);
     window.connectOutput();
     std::thread clock([&window] {   // as the frame clock's thread calls it
@@ -88,7 +90,7 @@ TEST(VideoWindow, ThePixelMapViewShowsEachAreaAtItsFixturesResolution) {
     VideoWindow window(QRect(0, 0, 64, 48), nullptr);
     QString error;
     ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
-    window.addLayer(std::make_shared<StripesLayer>());
+    window.addLayer(QSharedPointer<StripesLayer>::create());
     window.connectOutput();
     // The left half of the output as a fixture of 2 x 1 pixels.
     window.setPixmaps({Pixmap("left", 0.0f, 0.0f, 0.5f, 1.0f, 2, 1, 0, 0)});
@@ -127,7 +129,7 @@ TEST(VideoWindow, AHiddenPlayerStillComposesItsOutputFrame) {
     VideoWindow window(QRect(0, 0, 64, 48), nullptr);
     QString error;
     ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
-    window.addLayer(std::make_shared<StripesLayer>());
+    window.addLayer(QSharedPointer<StripesLayer>::create());
     window.connectOutput();
     window.setEnabled(true);
     window.setPlayerVisible(false);
@@ -151,7 +153,7 @@ TEST(VideoWindow, TheComposedPictureIsGivenOnlyOnTheWindowsThread) {
     VideoWindow window(QRect(0, 0, 64, 48), nullptr);
     QString error;
     ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
-    window.addLayer(std::make_shared<StripesLayer>());
+    window.addLayer(QSharedPointer<StripesLayer>::create());
     window.connectOutput();
     window.setEnabled(true);
     window.renderLayers(1);
@@ -178,7 +180,7 @@ TEST(VideoWindow, AThumbnailOfTheOutputReachesABufferedReaderOnAnotherThread) {
     VideoWindow window(QRect(0, 0, 64, 48), nullptr);
     QString error;
     ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
-    window.addLayer(std::make_shared<StripesLayer>());
+    window.addLayer(QSharedPointer<StripesLayer>::create());
     window.connectOutput();
     window.setEnabled(true);
     ComposedFrameCopy output(&window);
@@ -223,7 +225,7 @@ TEST(VideoWindow, ThumbnailsRenderInLayerOrderAndOneOfNoLayerIsNotTaken) {
     VideoWindow window(QRect(0, 0, 64, 48), nullptr);
     QString error;
     ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
-    window.addLayer(std::make_shared<StripesLayer>());
+    window.addLayer(QSharedPointer<StripesLayer>::create());
     window.connectOutput();
     window.setEnabled(true);
     ComposedFrameCopy output(&window);
@@ -272,7 +274,7 @@ TEST(VideoWindow, ASnapshotSavesTheNextFrameAndTheOutputThumbnailInTheDataFolder
     VideoWindow window(QRect(0, 0, 64, 48), nullptr);
     QString error;
     ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
-    window.addLayer(std::make_shared<StripesLayer>());
+    window.addLayer(QSharedPointer<StripesLayer>::create());
     window.connectOutput();
     window.setEnabled(true);
     ComposedFrameCopy output(&window);
@@ -310,7 +312,7 @@ TEST(VideoWindow, EverySwapRequestReportsOneSwap) {
         if (setup != NO_CONTEXT) {
             QString error;
             ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
-            window.addLayer(std::make_shared<StripesLayer>());
+            window.addLayer(QSharedPointer<StripesLayer>::create());
             window.connectOutput();
             window.setEnabled(true);
         }
@@ -393,7 +395,7 @@ TEST(VideoWindow, ASplitOutputDrawsEachHalfFromItsOwnPartOfThePicture) {
     VideoWindow window(QRect(0, 0, 64, 48), nullptr, true);
     QString error;
     ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
-    window.addLayer(std::make_shared<StripesLayer>());
+    window.addLayer(QSharedPointer<StripesLayer>::create());
     window.connectOutput();
     window.setEnabled(true);
     window.setProjectorBlend(128);
@@ -421,7 +423,7 @@ TEST(VideoWindow, APixmapsPictureIsItsAreaAtTheFixturesResolution) {
     VideoWindow window(QRect(0, 0, 64, 48), nullptr);
     QString error;
     ASSERT_TRUE(window.initialiseGLContext(&error)) << error.toStdString();
-    window.addLayer(std::make_shared<StripesLayer>());
+    window.addLayer(QSharedPointer<StripesLayer>::create());
     window.connectOutput();
     const Pixmap right("right", 0.5f, 0.0f, 0.5f, 1.0f, 4, 1, 0, 0);
     window.setPixmaps({right});
