@@ -63,7 +63,7 @@ void MediaPlayerBox::removeMediaPlayer() {
     if (player_) delete player_.data();
     player_ = nullptr;
     if (logger_started_here_) {
-        stop_media_log();
+        stop_media_logger();
         logger_started_here_ = false;
     }
     emit exists(false);
