@@ -157,19 +157,18 @@ void enable_conversions(bool on) {
 
 QDialog* make_select_dialog(QWidget* parent) { return new StelmarSelectDialog(parent); }
 
-// The player the box shows: obtained (once) and made current, not yet shown; null when it could not
-// be set up.
+// The player the box shows: made once, not yet shown; null while it is not set up, so the box
+// never reports a player that shows nothing and asks again at its next paint.
 Player* box_player() {
     if (!main_window) return nullptr;
     main_window->InitMP();
     Player* p = main_window->getPlayer();
     if (!p || !p->isSetUp()) return nullptr;
-    embedded_player_manager()->setPlayer(p);
     return p;
 }
 
 QWidget* make_media_player_box(QWidget* parent, int id) {
-    auto* box = new MediaPlayerBox(parent, id, &box_player);
+    auto* box = new MediaPlayerBox(parent, id, &box_player, embedded_player_manager());
     if (main_window) QObject::connect(box, &MediaPlayerBox::exists, main_window, &CvMainWindow::setMpMenuOptions);
     return box;
 }

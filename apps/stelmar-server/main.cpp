@@ -188,7 +188,7 @@ int server_main(int argc, char* argv[]) {
         if (media_log_enabled(LogCategory::E)) media_log(LogCategory::E, "Exception while creating QGuiApplication and/or Player");
         result = start_failure;
     }
-    stop_media_log();
+    stop_media_logger();
     // A shutdown or restart the player asked for: the fixed commands only, never a shell.
     set_power_runner(run_fixed_command);
     run_power_action();

@@ -1,6 +1,7 @@
 #include "apps/stelmar-server/network_choice.h"
 
 #include "core/files/small_status_files.h"
+#include "core/input/setup_options.h"
 #include "core/output/artnet.h"
 #include "core/output/output_seams.h"
 #include "media/src/file_utils.h"
@@ -29,6 +30,9 @@ void take_interface_locked(uint32_t address, uint32_t mask) {
     // The status file keeps the address with its first octet in the high byte.
     small_status_state.media_server_address = ntohl(address);
     small_status_state.media_server_mask = ntohl(mask);
+    // The CITP discovery and the settings dialogs read the interface from the console settings.
+    set_setup_value(opt_ip_address, address);
+    set_setup_value(opt_subnet_mask, mask);
     citp_set_interface(address);
     active_broadcast = address | ~mask;
     active_address = address;

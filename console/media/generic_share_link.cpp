@@ -22,7 +22,7 @@ int generic_fetch_media(int server) {
     if (server < 0 || server >= media_server_entries) return 0;
     QFile file;
     QString folder;
-    if (!open_share_list(server, "media/media.csv", "Could not open the media list on the share", file, &folder)) return 0;
+    if (!open_share_list(server, "media/media.csv", nullptr, file, &folder)) return 0;
     const int bank_state = media_server_table[server].bank_state;
     std::string text;
     while (!file.atEnd()) {

@@ -8,8 +8,8 @@
 #include <QMutexLocker>
 #include <QVBoxLayout>
 
-MediaPlayerBox::MediaPlayerBox(QWidget* parent, int id, std::function<Player*()> obtain)
-    : Boxs(parent, id), layout_(new QVBoxLayout(this)), obtain_(std::move(obtain)) {
+MediaPlayerBox::MediaPlayerBox(QWidget* parent, int id, std::function<Player*()> obtain, PlayerManager* manager)
+    : Boxs(parent, id), layout_(new QVBoxLayout(this)), obtain_(std::move(obtain)), manager_(manager) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     log_printf_plain("Stelmar - creating MediaPlayerBox");
@@ -38,9 +38,10 @@ void MediaPlayerBox::paintEvent(QPaintEvent* event) {
             if (!media_log_running()) logger_started_here_ = start_media_logger();
             Player* p = obtain_ ? obtain_() : nullptr;
             if (p) {
-                // Hosted first, so the player's window never shows as a window of its own.
-                setMediaPlayer(p);
+                p->setParent(parentWidget());
                 p->showWindow();
+                if (manager_) manager_->setPlayer(p);
+                setMediaPlayer(p);
                 if (hosted_) hosted_->update();
             }
         }
@@ -63,7 +64,7 @@ void MediaPlayerBox::removeMediaPlayer() {
     if (player_) delete player_.data();
     player_ = nullptr;
     if (logger_started_here_) {
-        stop_media_log();
+        stop_media_logger();
         logger_started_here_ = false;
     }
     emit exists(false);

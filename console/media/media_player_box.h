@@ -16,8 +16,9 @@ inline constexpr int media_player_window_id = 37;
 class MediaPlayerBox : public Boxs {
     Q_OBJECT
 public:
-    // obtain gives the set-up player (made when there is none), or null; the box shows it.
-    MediaPlayerBox(QWidget* parent, int id, std::function<Player*()> obtain);
+    // obtain gives the set-up player (made when there is none), or null; the box shows it and
+    // makes it the manager's current player.
+    MediaPlayerBox(QWidget* parent, int id, std::function<Player*()> obtain, PlayerManager* manager = nullptr);
     ~MediaPlayerBox() override;
 
     Player* player() const { return player_; }
@@ -43,4 +44,5 @@ private:
     bool logger_started_here_ = false;
     QMutex mutex_;
     std::function<Player*()> obtain_;
+    PlayerManager* manager_;
 };

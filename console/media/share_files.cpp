@@ -93,7 +93,7 @@ bool open_share_list(int server, const char* default_list, const char* failure_t
     file.setFileName(list);
     if (list.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         share_failed(server);
-        media_status_message(server, failure_text);
+        if (failure_text) media_status_message(server, failure_text);
         return false;
     }
     share_opened(server);

@@ -16,7 +16,7 @@ QString share_extension(const QString& path);
 int share_copy(int server, const QString& media_path, const QString& folder, const char* name);
 // Opens the server's list file on its share (the entry's list path, else default_list) into file
 // and makes its thumbnail folder (into folder): false, with "No share folder set" or
-// failure_text as its status and the 10 s wait, when it cannot.
+// failure_text (when given) as its status and the 10 s wait, when it cannot.
 bool open_share_list(int server, const char* default_list, const char* failure_text, QFile& file, QString* folder);
 // The 10 s wait after a list that could not be opened.
 bool share_retry_waiting(int server);

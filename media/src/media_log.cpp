@@ -165,7 +165,7 @@ bool start_media_log(const QString& prefix_path, const char* start_line) {
     return true;
 }
 
-void stop_media_log() { stop_media_log("Stopping logger at %s"); }
+void stop_media_logger() { stop_media_log("Stopping logger at %s"); }
 
 void stop_media_log(const char* stop_line) {
     if (!running.load()) return;

@@ -24,7 +24,7 @@ bool start_media_log(const QString& prefix_path);
 // The same for another program's log: its own start line, a printf format taking the time.
 bool start_media_log(const QString& prefix_path, const char* start_line);
 // Writes the stop line and closes the file; does nothing without a log.
-void stop_media_log();
+void stop_media_logger();
 void stop_media_log(const char* stop_line);
 bool media_log_running();
 QString media_log_file_path();

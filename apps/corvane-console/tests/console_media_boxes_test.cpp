@@ -46,6 +46,7 @@
 #include <sys/wait.h>
 #include <thread>
 
+#include "apps/corvane-console/player_wiring.h"
 #include "apps/corvane-console/tests/console_desk_child.h"
 #include "apps/corvane-console/tests/media_control_universe.h"
 #include "apps/corvane-console/tests/console_process.h"
@@ -108,8 +109,9 @@ void print_preview() {
         rgb(shot.pixelColor(shot.width() * 11 / 20, shot.height() * 11 / 20)) + " " + rgb(shot.pixelColor(2, 2)));
 }
 
-// "player box <class> title <title> hosts <0|1> centre <r g b>": window 37 and what the X server
-// shows at its centre.
+// "player box <class> title <title> hosts <0|1> owned <0|1> current <0|1> centre <r g b>": window 37,
+// whether the box's parent owns the player and the manager holds it, and what the X server shows at
+// its centre.
 void print_player_box() {
     QWidget* w = window_widget(media_player_window_id);
     auto* box = qobject_cast<MediaPlayerBox*>(w);
@@ -118,8 +120,10 @@ void print_player_box() {
     const bool hosts = p && p->mainWindow() && p->mainWindow()->parentWidget() == box;
     const QPoint centre = box->mapToGlobal(box->rect().center());
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, centre.x(), centre.y(), 1, 1).toImage();
+    const bool owned = p && box->parentWidget() && p->parent() == box->parentWidget();
+    const bool current = p && embedded_player_manager()->player() == p;
     say(std::string("player box MediaPlayerBox title ") + box->windowTitle().toStdString() + " hosts " + std::to_string(hosts) +
-        " centre " + rgb(shot.pixelColor(0, 0)));
+        " owned " + std::to_string(owned) + " current " + std::to_string(current) + " centre " + rgb(shot.pixelColor(0, 0)));
 }
 
 // After window 37 closed: the player is alive and its window, hidden, is its own again.
@@ -289,7 +293,7 @@ TEST(ConsoleMediaBoxes, ThePreviewAndThePlayerWindowShowThePlayersPicture) {
     EXPECT_NE(said.find("title PIXMAP SETUP shown 1 fb " + size + " at", resized), std::string::npos) << said;
     EXPECT_EQ(said.find("fb " + size + " at"), said.find("fb " + size + " at", resized)) << "the size was not new\n" << said;
     // Window 37 hosts the player's own window, which shows the clip; closed, it hands it back.
-    const size_t box = said.find("player box MediaPlayerBox title MEDIA PLAYER hosts 1 centre ");
+    const size_t box = said.find("player box MediaPlayerBox title MEDIA PLAYER hosts 1 owned 1 current 1 centre ");
     ASSERT_NE(box, std::string::npos) << said;
     EXPECT_TRUE(near(said.substr(box), " centre ", 0, 255, 0)) << said;
     EXPECT_NE(said.find("after box player 1 window 1 parentless 1 visible 0"), std::string::npos) << said;

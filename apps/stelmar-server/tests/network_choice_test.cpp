@@ -3,6 +3,7 @@
 #include "apps/stelmar-server/network_choice.h"
 #include "media/src/network_interface_combo.h"
 #include "core/files/small_status_files.h"
+#include "core/input/setup_options.h"
 #include "core/output/artnet.h"
 #include "core/output/output_seams.h"
 #include "core/platform/socket.h"
@@ -118,6 +119,8 @@ TEST_F(NetworkChoice, TheAutomaticChoiceTakesTheFirstChoiceEntry) {
         EXPECT_EQ(output_engine.subnet_mask, inet_addr(cases[k].mask)) << k;
         EXPECT_EQ(small_status_state.media_server_address, ntohl(inet_addr(cases[k].address))) << k;
         EXPECT_EQ(small_status_state.media_server_mask, ntohl(inet_addr(cases[k].mask))) << k;
+        EXPECT_EQ(setup_value(opt_ip_address), inet_addr(cases[k].address)) << k;
+        EXPECT_EQ(setup_value(opt_subnet_mask), inet_addr(cases[k].mask)) << k;
     }
 }
 
@@ -139,6 +142,8 @@ TEST_F(NetworkChoice, ApplyingAnEntryMovesTheWholeNetworkIdentity) {
     // The status file's "en" record keeps the first octet in the high byte.
     EXPECT_EQ(small_status_state.media_server_address, 0xC0A80105u);
     EXPECT_EQ(small_status_state.media_server_mask, 0xFFFFFF00u);
+    EXPECT_EQ(setup_value(opt_ip_address), inet_addr("192.168.1.5"));
+    EXPECT_EQ(setup_value(opt_subnet_mask), inet_addr("255.255.255.0"));
 }
 
 // The announcement leaves from the chosen address, and from the new one once the choice changes.

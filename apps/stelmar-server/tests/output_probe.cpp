@@ -57,6 +57,6 @@ int main(int argc, char* argv[]) {
     });
     const int result = app.exec();
     stop_media_engine();
-    stop_media_log();
+    stop_media_logger();
     return result;
 }

@@ -3,11 +3,17 @@
 // list reaches outside the share.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <string>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "core/files/settings_record.h"
+#include "core/input/console_log.h"
+#include "core/input/engine_tick_source.h"
 #include "core/services/data_paths.h"
 // After the core headers: the head type record has a field named like Qt's "slots" keyword.
 #include "console/media/generic_share_link.h"
@@ -70,6 +76,59 @@ TEST(GenericShare, TheListBecomesTheIndexAndOnlyTheAskedBanksFilesAreCopiedFromI
     EXPECT_FALSE(QFile::exists(thumbs + "/thumb2_3.jpeg"));   // an absolute path
     EXPECT_FALSE(QFile::exists(thumbs + "/thumb3_4.jpeg"));   // another bank
     EXPECT_FALSE(QFile::exists(thumbs + "/thumb2_5.png"));    // far too large for a thumbnail
+    set_data_folder(QString());
+}
+
+uint32_t fake_tick = 1000;
+uint32_t read_fake_tick() { return fake_tick; }
+void reset_fake_tick() { fake_tick = 0; }
+
+std::vector<std::string> log_lines;
+void keep_line(bool, const char* format, va_list args) {
+    char line[256];
+    std::vsnprintf(line, sizeof line, format, args);
+    log_lines.push_back(line);
+}
+
+// A missing list file only blocks new attempts for 10 s: no index, no status line, and a list that
+// appears meanwhile is read once the 10 s have passed.
+TEST(GenericShare, AMissingListWaitsTenSecondsSilently) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    set_data_folder(data.path());
+    set_engine_tick_source(&read_fake_tick, &reset_fake_tick);
+    fake_tick = 1000;
+    media_thread_init();
+    generic_reset_all();
+    const QString share = data.path() + "/share";
+    ASSERT_TRUE(QDir().mkpath(share));
+    for (SettingsMediaServer& m : settings_record_state.media_servers) m = SettingsMediaServer{};
+    SettingsMediaServer& m = settings_record_state.media_servers[0];
+    std::snprintf(m.name, sizeof m.name, "Share");
+    m.words[0] = media_generic;
+    m.flags = media_flag_enabled;
+    std::snprintf(m.texts[0], sizeof m.texts[0], "%s", share.toUtf8().constData());
+    refresh_media_server_snapshots();
+    const QString index = data.path() + "/thumbs/Share/index.csv";
+
+    log_lines.clear();
+    set_console_log_mirror(&keep_line);
+    media_table::media_server_request_refresh(0);
+    media_thread_pass();
+    set_console_log_mirror(nullptr);
+    EXPECT_FALSE(QFile::exists(index));
+    for (const std::string& l : log_lines) EXPECT_EQ(l.find("media list"), std::string::npos) << l;
+
+    write(share + "/media/media.csv", "1,1,a.png,A\n");
+    const struct { uint32_t tick; bool indexed; } steps[] = {{1000 + 332, false}, {1000 + 334, true}};
+    for (const auto& step : steps) {
+        fake_tick = step.tick;
+        media_table::media_server_request_refresh(0);
+        media_thread_pass();
+        EXPECT_EQ(QFile::exists(index), step.indexed) << step.tick;
+    }
+    EXPECT_EQ(read(index), QByteArray("1,1,thumb1_1.png,\n"));
+    set_engine_tick_source(nullptr, nullptr);
     set_data_folder(QString());
 }
 

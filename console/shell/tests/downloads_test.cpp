@@ -317,7 +317,7 @@ TEST_F(Downloads, LogLinesFollowTheirCategories) {
             UrlDownloader d(url("small.txt"), local("small.txt"));
             EXPECT_EQ(fetch(&d), (QStringList{"downloaded", "finished"}));
         }
-        stop_media_log();
+        stop_media_logger();
         const QByteArray text = read(path);
         EXPECT_TRUE(text.contains("Downloaded " + url("small.txt").toUtf8())) << text.constData();
         EXPECT_EQ(text.contains("Completed "), c.completed_logged) << "debug " << c.debug << ":\n" << text.constData();

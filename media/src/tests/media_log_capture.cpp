@@ -3,12 +3,12 @@
 #include <fstream>
 
 MediaLogCapture::MediaLogCapture(std::initializer_list<LogCategory> extra) {
-    stop_media_log();
+    stop_media_logger();
     start_media_log(dir_.filePath("stelmar-server"));
     for (LogCategory c : extra) set_media_log_category(c, true);
 }
 
-MediaLogCapture::~MediaLogCapture() { stop_media_log(); }
+MediaLogCapture::~MediaLogCapture() { stop_media_logger(); }
 
 std::vector<std::string> MediaLogCapture::lines() const {
     std::vector<std::string> out;

@@ -27,7 +27,7 @@ struct MediaLogTest : ::testing::Test {
         platform::set_current_thread_name("GUI");
     }
     void TearDown() override {
-        stop_media_log();
+        stop_media_logger();
         platform::set_clock(nullptr);
     }
 };
@@ -116,7 +116,7 @@ TEST_F(MediaLogTest, FileIsNamedFromThePrefixAndTheStartTimeAndEndsWithTheStopLi
                     .hasMatch())
         << name.toStdString();
     const QString path = media_log_file_path();
-    stop_media_log();
+    stop_media_logger();
     media_log(LogCategory::F, "after the stop");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
