@@ -288,16 +288,15 @@ bool Player::setUp() {
     e.window->outputLayer()->setVertexMesh(e.keystone.mesh());
     LayerContext overlay = media_layer_context(11);
     overlay.render = e.window->context().render;
-    e.keystone_errors = std::make_shared<KeystoneErrorGrid>(LayerContext().assignNamed(overlay, "keystone"));
-    e.keystone_errors->setSize(QSize(1024, 1024));
-    // The HUD's grid and panel follow the keystone correction with the picture.
+    e.keystone_errors = std::make_shared<KeystoneErrorGrid>(LayerContext().assignNamed(overlay, "keystone"), QSize(1024, 1024));
+    // The HUD's panel and grid follow the keystone correction with the picture.
     e.hud_grid = std::make_shared<HUDGrid>(LayerContext().assignNamed(overlay, "grid"));
     e.hud_grid->setSize(QSize(512, 512));
-    e.hud_grid->setVertexMesh(e.keystone.mesh());
-    e.keystone.addUser(e.hud_grid.get());
     e.hud_layer = std::make_shared<HUDLayer>(LayerContext().assignNamed(overlay, "hud"));
-    e.hud_layer->setVertexMesh(e.keystone.mesh());
     e.keystone.addUser(e.hud_layer.get());
+    e.keystone.addUser(e.hud_grid.get());
+    e.hud_layer->setVertexMesh(e.keystone.mesh());
+    e.hud_grid->setVertexMesh(e.keystone.mesh());
     output->addKeystoneTarget(&e.keystone);
     output->addKeystoneTarget(e.keystone_errors.get());
     e.decoder->setController(9, new OutputLayerPersonality, output);
