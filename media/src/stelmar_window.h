@@ -87,7 +87,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void buildMenus(QMenuBar* bar);
+    // Fills bar, the window's own or the control window's, with actions owned by owner.
+    void buildMenus(QWidget* owner, QMenuBar* bar);
+    void buildFileMenu(QWidget* owner, QMenuBar* bar);
+    void buildViewMenu(QWidget* owner, QMenuBar* bar);
+    void buildMediaMenu(QWidget* owner, QMenuBar* bar);
     void buildAudioDevicesMenu(QMenu* media);
     void createControlWindow();
     void applyGeometry(const QRect& rect);
@@ -101,12 +105,14 @@ private:
     void hideCursor();
     void restoreOverrideCursor();
 
+    QWidget* container_ = nullptr;
     QWindow* output_;
+    QMenuBar* menu_bar_;
+    QActionGroup* audio_device_group_ = nullptr;
+    QPointer<SmControlDialog> control_window_;
     Player* player_;
     Configuration* configuration_;
     QScreen* screen_;
-    QMenuBar* menu_bar_;
-    QPointer<SmControlDialog> control_window_;
     bool control_window_shown_ = false;
     QString server_name_;
     QRect normal_geometry_, last_saved_geometry_, previous_saved_geometry_;
