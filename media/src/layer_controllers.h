@@ -76,7 +76,8 @@ private:
 class OutputLayerController : public LayerController {
     Q_OBJECT
 public:
-    OutputLayerController(VideoWindow* window, const medialib::MediaLibrary* library);
+    // A split output (two projectors side by side) takes Proj blend; otherwise it is not applied.
+    OutputLayerController(VideoWindow* window, const medialib::MediaLibrary* library, bool splitOutput);
     OutputLayerPersonality& personality() { return personality_; }
     void addKeystoneTarget(Keystonable* target) { keystone_.push_back(target); }
 
@@ -92,6 +93,7 @@ private:
     OutputLayerPersonality personality_;
     std::vector<Keystonable*> keystone_;
     bool warned_ = false;
+    bool split_output_;
 };
 
 class TextLayerController : public LayerController {

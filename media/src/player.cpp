@@ -282,7 +282,7 @@ bool Player::setUp() {
     e.media->watchIndexFile();
     e.msex = std::make_unique<MSEXServer>(e.media.get());
 
-    auto* output = new OutputLayerController(e.window.get(), &e.media->library());
+    auto* output = new OutputLayerController(e.window.get(), &e.media->library(), false);
     // The output draws to the screen through the keystone mesh; the error grid lies on top.
     e.keystone.addUser(e.window->outputLayer());
     e.window->outputLayer()->setVertexMesh(e.keystone.mesh());

@@ -74,6 +74,7 @@ StelmarWindow::StelmarWindow(QWindow* output, Player* player, Configuration* con
     layout->addWidget(container_);
     output_->installEventFilter(this);
     set_stelmar_icon_and_title(this);
+    if (auto* video = qobject_cast<VideoWindow*>(output_)) video->setMainWindow(this);
     if (configuration_->isFlagSet(Configuration::ALWAYS_ON_TOP)) setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setGeometry(rect);
     configuration_->setWindowRect(rect.left(), rect.top(), rect.right(), rect.bottom());
