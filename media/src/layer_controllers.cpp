@@ -105,17 +105,17 @@ void OutputLayerController::decode(const IDMXValue::channel* block) {
         const KeystoneGroup& k = p.keystone;
         if (blended) {
             // Two projectors blended side by side are not keystoned.
-            for (Keystonable* target : keystone_)
+            for (const std::shared_ptr<Keystonable>& target : keystone_)
                 if (target) target->setCorners(0, 1, 0, 0, 1, 1, 1, 0);
         } else if (keystone_is_outdated(k)) {
-            for (Keystonable* target : keystone_)
+            for (const std::shared_ptr<Keystonable>& target : keystone_)
                 if (target) target->setCorners(0, 1, 0, 0, 1, 1, 1, 0);
             if (!warned_) {
                 media_log(LogCategory::E, "Show contains out-of-date output layer personality: ignoring keystoning.");
                 warned_ = true;
             }
         } else {
-            for (Keystonable* target : keystone_) {
+            for (const std::shared_ptr<Keystonable>& target : keystone_) {
                 if (!target) continue;
                 target->setCorners(k.a.value(), k.b.value(), k.c.value(), k.d.value(), k.e.value(), k.f.value(),
                                    k.x.value(), k.y.value());

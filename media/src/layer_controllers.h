@@ -79,7 +79,7 @@ public:
     // A split output (two projectors side by side) takes Proj blend; otherwise it is not applied.
     OutputLayerController(VideoWindow* window, const medialib::MediaLibrary* library, bool splitOutput);
     OutputLayerPersonality& personality() { return personality_; }
-    void addKeystoneTarget(Keystonable* target) { keystone_.push_back(target); }
+    void addKeystoneTarget(std::shared_ptr<Keystonable> target) { keystone_.push_back(std::move(target)); }
 
 signals:
     void hud(unsigned value);
@@ -91,7 +91,7 @@ private:
     VideoWindow* window_;
     const medialib::MediaLibrary* library_;
     OutputLayerPersonality personality_;
-    std::vector<Keystonable*> keystone_;
+    std::vector<std::shared_ptr<Keystonable>> keystone_;
     bool warned_ = false;
     bool split_output_;
 };

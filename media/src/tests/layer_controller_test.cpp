@@ -91,8 +91,9 @@ TEST(OutputLayerController, OutdatedKeystoneDataGivesTheUnitCornersAndOneWarning
     MediaLogCapture log;
     VideoWindow window(QRect(0, 0, 64, 48), nullptr);   // no context: only the corners matter here
     OutputLayerController output(&window, nullptr, false);
-    RecordingKeystone keystone;
-    output.addKeystoneTarget(&keystone);
+    auto recording = std::make_shared<RecordingKeystone>();
+    RecordingKeystone& keystone = *recording;
+    output.addKeystoneTarget(recording);
     uint8_t block[dmx_block_size] = {};
     block[0] = 255;
     std::memset(block + 27, 128, 12);   // channels 28 to 39: Keystone C to Y at 32896
@@ -140,8 +141,9 @@ TEST(OutputLayerController, ASplitOutputsProjectorBlendOverridesTheKeystone) {
         SCOPED_TRACE(split ? "split output" : "single output");
         VideoWindow window(QRect(0, 0, 64, 48), nullptr, split);
         OutputLayerController output(&window, nullptr, split);
-        RecordingKeystone keystone;
-        output.addKeystoneTarget(&keystone);
+        auto recording = std::make_shared<RecordingKeystone>();
+        RecordingKeystone& keystone = *recording;
+        output.addKeystoneTarget(recording);
         uint8_t block[dmx_block_size] = {};
         block[23] = 0x40;                 // Keystone A a quarter across: received corners, not the unit ones
         output.receive(block, 0);
