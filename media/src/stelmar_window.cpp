@@ -54,8 +54,8 @@ const char* state_name(Qt::WindowStates state) {
 
 StelmarWindow::StelmarWindow(QWindow* output, Player* player, Configuration* configuration, QScreen* screen, int startMode,
                              const QRect& rect, QWidget* parent)
-    : QWidget(parent), output_(output), menu_bar_(new QMenuBar(this)), player_(player), configuration_(configuration), screen_(screen),
-      normal_geometry_(rect), last_saved_geometry_(rect), previous_saved_geometry_(rect) {
+    : QWidget(parent), outputWindow(output), menu_bar_(new QMenuBar(this)), player_(player), configuration_(configuration),
+      normalGeometry(rect), lastSavedGeometry(rect), previousSavedGeometry(rect), screen_(screen) {
     media_log(LogCategory::M, "StelmarWindow widget p=%p, child=%d start=%d halvard=%d", static_cast<void*>(parent),
               parent ? 1 : 0, startMode, player_halvard_wing_mode());
     setContentsMargins(0, 0, 0, 0);
@@ -68,17 +68,17 @@ StelmarWindow::StelmarWindow(QWindow* output, Player* player, Configuration* con
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(menu_bar_);
-    container_ = QWidget::createWindowContainer(output_, this);
+    container_ = QWidget::createWindowContainer(outputWindow, this);
     container_->setFocusPolicy(Qt::StrongFocus);
     container_->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     layout->addWidget(container_);
-    output_->installEventFilter(this);
+    outputWindow->installEventFilter(this);
     set_stelmar_icon_and_title(this);
-    if (auto* video = qobject_cast<VideoWindow*>(output_)) video->setMainWindow(this);
+    if (auto* video = qobject_cast<VideoWindow*>(outputWindow)) video->setMainWindow(this);
     if (configuration_->isFlagSet(Configuration::ALWAYS_ON_TOP)) setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setGeometry(rect);
     configuration_->setWindowRect(rect.left(), rect.top(), rect.right(), rect.bottom());
-    start_full_screen_ = startMode == 0;
+    startFullScreen = startMode == 0;
 }
 
 void open_web_site() { QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + QLatin1String(stelmar_web_host))); }
@@ -206,7 +206,7 @@ void StelmarWindow::showAbout() {
     box.setWindowIcon(stelmar_icon());
     box.setIcon(QMessageBox::Information);
     box.setTextFormat(Qt::RichText);
-    auto* video = qobject_cast<VideoWindow*>(output_);
+    auto* video = qobject_cast<VideoWindow*>(outputWindow);
     QString text = "<b>Stelmar Media Player</b><br/>" + version_text() + "<br/><br/>";
     text += QString("<table border=\"0\"><tr><td>OpenGL version&nbsp;</td><td>%1</td></tr><tr><td>Host</td><td>%2</td></tr>"
                     "<tr><td>IP address</td><td>%3</td></tr>")
@@ -287,7 +287,7 @@ void StelmarWindow::openWindowDialog() {
     const bool noBorder = configuration_->isFlagSet(Configuration::NO_BORDER);
     const bool onTop = configuration_->isFlagSet(Configuration::ALWAYS_ON_TOP);
     const QRect before = geometry();
-    WindowSizeDialog dialog(normal_geometry_, made);
+    WindowSizeDialog dialog(normalGeometry, made);
     dialog.setWindowIcon(stelmar_icon());
     dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowStaysOnTopHint);
     dialog.setNoBorder(noBorder);
@@ -369,7 +369,7 @@ void StelmarWindow::fullScreen(bool on) {
 void StelmarWindow::restoreNormalGeometry() {
     const QRect r = configuration_->windowRect();
     if (r.right() >= r.left() && r.bottom() >= r.top()) setGeometry(r);
-    normal_geometry_ = last_saved_geometry_ = previous_saved_geometry_ = geometry();
+    normalGeometry = lastSavedGeometry = previousSavedGeometry = geometry();
 }
 
 void StelmarWindow::hideCursor() {
@@ -391,7 +391,7 @@ void StelmarWindow::restoreOverrideCursor() {
 void StelmarWindow::enterEvent(QEvent*) {
     media_log(LogCategory::M, "StelmarWindow::enterEvent()");
     mouse_inside_ = true;
-    if (!menu_shown_by_key_) hideCursor();
+    if (!menuShownByKey) hideCursor();
 }
 
 void StelmarWindow::leaveEvent(QEvent*) {
@@ -436,20 +436,20 @@ void StelmarWindow::rememberScreenGeometry() {
         return;
     }
     const QRect g = geometry();
-    normal_geometry_ = g;
+    normalGeometry = g;
     QScreen* screen = Screens::screenAt(g);
     // A screen-filling window is an output, not a window the operator placed.
     if (screen && g.size() == screen->geometry().size()) return;
-    if (g == last_saved_geometry_) return;
-    previous_saved_geometry_ = last_saved_geometry_;
-    last_saved_geometry_ = g;
+    if (g == lastSavedGeometry) return;
+    previousSavedGeometry = lastSavedGeometry;
+    lastSavedGeometry = g;
     configuration_->windowGeometryChanged(g);
 }
 
 void StelmarWindow::stateChange(Qt::WindowStates state) {
     media_log(LogCategory::M, "StelmarWindow::stateChange() state %s %x isMaximised=%s", state_name(state), unsigned(state),
               bool_text(isMaximized()));
-    if (isMaximized()) configuration_->windowGeometryChanged(previous_saved_geometry_);
+    if (isMaximized()) configuration_->windowGeometryChanged(previousSavedGeometry);
     const bool full = state == Qt::WindowFullScreen;
     if (full) {
         hideCursor();
@@ -463,7 +463,7 @@ void StelmarWindow::stateChange(Qt::WindowStates state) {
 }
 
 bool StelmarWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == output_) {
+    if (watched == outputWindow) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: mousePressEvent(static_cast<QMouseEvent*>(event)); return true;
         case QEvent::MouseButtonRelease: mouseReleaseEvent(static_cast<QMouseEvent*>(event)); return true;
@@ -526,9 +526,9 @@ void StelmarWindow::keyPressEvent(QKeyEvent* event) {
     } else if (menu_bar_->isHidden() && !control_window_shown_ && event->key() == Qt::Key_Alt &&
                event->modifiers() == Qt::AltModifier) {
         menu_bar_->show();
-        showing_menu_key_ = event->key();
-        media_log(LogCategory::M, "Showing menu. showingMenuKey=%x", unsigned(showing_menu_key_));
-        menu_shown_by_key_ = true;
+        showingMenuKey = event->key();
+        media_log(LogCategory::M, "Showing menu. showingMenuKey=%x", unsigned(showingMenuKey));
+        menuShownByKey = true;
         restoreOverrideCursor();
     }
     QWidget::keyPressEvent(event);
@@ -537,12 +537,12 @@ void StelmarWindow::keyPressEvent(QKeyEvent* event) {
 void StelmarWindow::keyReleaseEvent(QKeyEvent* event) {
     media_log(LogCategory::M, "StelmarWindow::keyReleaseEvent() %x %s mod=%x", unsigned(event->key()),
               event->text().toUtf8().constData(), unsigned(event->modifiers()));
-    if (event->key() == showing_menu_key_) {
+    if (event->key() == showingMenuKey) {
         media_log(LogCategory::M, "Hiding menu again");
-        showing_menu_key_ = 0x1FFFFFF;
+        showingMenuKey = 0x1FFFFFF;
         menu_bar_->hide();
-        if (menu_shown_by_key_) {
-            menu_shown_by_key_ = false;
+        if (menuShownByKey) {
+            menuShownByKey = false;
             if (mouse_inside_) hideCursor();
         }
     }
@@ -565,11 +565,11 @@ void StelmarWindow::resizeEvent(QResizeEvent* event) {
 void StelmarWindow::closeEvent(QCloseEvent*) { emit closing(); }
 
 void StelmarWindow::showEvent(QShowEvent* event) {
-    if (first_show_) {
+    if (firstShow) {
         if (player_is_stand_alone()) showControlWindow(!configuration_->isFlagSet(Configuration::CONTROL_HIDDEN));
-        if (start_full_screen_) fullScreen(true);
+        if (startFullScreen) fullScreen(true);
         else setGeometry(configuration_->windowRect());
-        first_show_ = false;
+        firstShow = false;
     }
     emit visibleChanged(true);
     QWidget::showEvent(event);
