@@ -138,8 +138,11 @@ void separate_labels(QRect labels[4], int w, int h) {
     }
 }
 
-KeystoneErrorGrid::KeystoneErrorGrid(const LayerContext& context)
-    : Overlay(context, true), quad_({0, 1}, {1, 1}, {1, 0}, {0, 0}) {}
+KeystoneErrorGrid::KeystoneErrorGrid(const LayerContext& context, const QSize& image)
+    : Overlay(context, true),
+      quad_({0, double(image.height())}, {double(image.width()), double(image.height())}, {double(image.width()), 0}, {0, 0}) {
+    setSize(image);
+}
 
 void KeystoneErrorGrid::setCorners(float a, float b, float c, float d, float e, float f, float x, float y) {
     // Corners arrive as fractions of the output: the grid's pixel size turns them into pixels.

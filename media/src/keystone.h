@@ -56,7 +56,8 @@ void separate_labels(QRect labels[4], int w, int h);
 class KeystoneErrorGrid : public Overlay, public Keystonable {
     Q_OBJECT
 public:
-    explicit KeystoneErrorGrid(const LayerContext& context);
+    // Holds the unit corners in the image's pixels from the start.
+    KeystoneErrorGrid(const LayerContext& context, const QSize& image);
     void setCorners(float a, float b, float c, float d, float e, float f, float x, float y) override;
     const KeystoneQuad& corners() const { return quad_; }
 

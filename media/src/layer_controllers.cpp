@@ -9,13 +9,6 @@
 #include <QMetaObject>
 #include <cstring>
 
-namespace {
-
-template <typename T>
-void push(DMXValueBinding<T>& binding, T value) { binding.set(&value); }
-
-}  // namespace
-
 LayerController::LayerController() {
     qRegisterMetaType<const IDMXValue::channel*>("const IDMXValue::channel*");
     // Queued also when a block arrives on the controller's own thread, so a decode never runs
@@ -82,7 +75,6 @@ void MediaLayerController::decode(const IDMXValue::channel* block) {
         layer_->setMask(path(p.mask.folder.value(), p.mask.file.value()));
     }
     if (p.intensity.changed()) layer_->setLevel(p.intensity.value());
-    if (p.audioGain.changed() || p.audioPan.changed()) layer_->setGainPan(p.audioGain.value(), p.audioPan.value());
     if (p.maskIntensity.changed()) layer_->pixelSink()->setMaskIntensity(p.maskIntensity.value());
     if (p.mask.invert.changed()) layer_->pixelSink()->setInvertMask(p.mask.invert.value());
     if (p.colour.changed()) {
@@ -91,38 +83,45 @@ void MediaLayerController::decode(const IDMXValue::channel* block) {
                             c.paramG.value(), c.paramB.value());
     }
     if (p.blend.changed()) layer_->pixelSink()->setBlend(p.blend.value());
+    if (p.audioGain.changed() || p.audioPan.changed()) layer_->setGainPan(p.audioGain.value(), p.audioPan.value());
     if (p.physical.changed())
         layer_->setPhysicalFx(p.physical.fx.value(), p.physical.p1.value(), p.physical.p2.value(), p.physical.p3.value());
     if (p.position.mirror.changed()) layer_->setTile(p.position.mirror.value());
     p.root().clearChanged();
 }
 
-OutputLayerController::OutputLayerController(VideoWindow* window, const medialib::MediaLibrary* library)
-    : window_(window), library_(library) {
+OutputLayerController::OutputLayerController(VideoWindow* window, const medialib::MediaLibrary* library, bool splitOutput)
+    : window_(window), library_(library), split_output_(splitOutput) {
     bind_position_group(personality_.position, window_->placement());
+    if (Mask* mask = window_->cutoutMask()) personality_.mask.mirror.setBinding(&mask->placement().mirror());
 }
 
 void OutputLayerController::decode(const IDMXValue::channel* block) {
     OutputLayerPersonality& p = personality_;
     const IDMXValue::channel* cursor = block;
     p.root().update(cursor);
-    if (p.keystone.changed()) {
+    const bool blended = split_output_ && p.projectorBlend.value() != 0;
+    if (p.keystone.changed() || (split_output_ && p.projectorBlend.changed())) {
         const KeystoneGroup& k = p.keystone;
-        const bool outdated = keystone_is_outdated(k);
-        if (outdated && !warned_) {
-            media_log(LogCategory::E, "Show contains out-of-date output layer personality: ignoring keystoning.");
-            warned_ = true;
-        }
-        for (Keystonable* target : keystone_) {
-            if (!target) continue;
-            if (outdated) {
-                target->setCorners(0, 1, 0, 0, 1, 1, 1, 0);
-            } else {
+        if (blended) {
+            // Two projectors blended side by side are not keystoned.
+            for (const std::shared_ptr<Keystonable>& target : keystone_)
+                if (target) target->setCorners(0, 1, 0, 0, 1, 1, 1, 0);
+        } else if (keystone_is_outdated(k)) {
+            for (const std::shared_ptr<Keystonable>& target : keystone_)
+                if (target) target->setCorners(0, 1, 0, 0, 1, 1, 1, 0);
+            if (!warned_) {
+                media_log(LogCategory::E, "Show contains out-of-date output layer personality: ignoring keystoning.");
+                warned_ = true;
+            }
+        } else {
+            for (const std::shared_ptr<Keystonable>& target : keystone_) {
+                if (!target) continue;
                 target->setCorners(k.a.value(), k.b.value(), k.c.value(), k.d.value(), k.e.value(), k.f.value(),
                                    k.x.value(), k.y.value());
+                warned_ = false;
             }
         }
-        if (!outdated) warned_ = false;
     }
     window_->setScreenMatrix(window_->placement().matrix());
     if (p.intensity.changed()) window_->setOutputIntensity(p.intensity.value());
@@ -137,11 +136,11 @@ void OutputLayerController::decode(const IDMXValue::channel* block) {
                                ? library_->mediaFilePath(uint32_t(p.mask.folder.value()), uint32_t(p.mask.file.value()))
                                : QString());
         if (p.mask.invert.changed()) mask->setInvert(p.mask.invert.value());
-        if (p.mask.mirror.changed()) push(mask->placement().mirror(), uint8_t(p.mask.mirror.value() & 15));
     }
     if (p.audioVolume.changed()) window_->setVolume(p.audioVolume.value());
     if (p.physical.changed())
         window_->setPhysicalFx(p.physical.fx.value(), p.physical.p1.value(), p.physical.p2.value(), p.physical.p3.value());
+    if (split_output_ && p.projectorBlend.changed()) window_->setProjectorBlend(unsigned(p.projectorBlend.value()));
     if (p.hud.changed()) emit hud(unsigned(p.hud.value()));
     p.root().clearChanged();
 }

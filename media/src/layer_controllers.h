@@ -76,9 +76,10 @@ private:
 class OutputLayerController : public LayerController {
     Q_OBJECT
 public:
-    OutputLayerController(VideoWindow* window, const medialib::MediaLibrary* library);
+    // A split output (two projectors side by side) takes Proj blend; otherwise it is not applied.
+    OutputLayerController(VideoWindow* window, const medialib::MediaLibrary* library, bool splitOutput);
     OutputLayerPersonality& personality() { return personality_; }
-    void addKeystoneTarget(Keystonable* target) { keystone_.push_back(target); }
+    void addKeystoneTarget(std::shared_ptr<Keystonable> target) { keystone_.push_back(std::move(target)); }
 
 signals:
     void hud(unsigned value);
@@ -90,8 +91,9 @@ private:
     VideoWindow* window_;
     const medialib::MediaLibrary* library_;
     OutputLayerPersonality personality_;
-    std::vector<Keystonable*> keystone_;
+    std::vector<std::shared_ptr<Keystonable>> keystone_;
     bool warned_ = false;
+    bool split_output_;
 };
 
 class TextLayerController : public LayerController {

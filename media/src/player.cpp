@@ -86,7 +86,7 @@ struct Player::Engine {
     QSharedPointer<TextLayer> text_layer;
     std::unique_ptr<MediaManager> media;
     std::unique_ptr<MSEXServer> msex;
-    KeystoneMesh keystone;
+    std::shared_ptr<KeystoneMesh> keystone = std::make_shared<KeystoneMesh>();
     std::shared_ptr<KeystoneErrorGrid> keystone_errors;
     std::shared_ptr<HUDGrid> hud_grid;
     std::shared_ptr<HUDLayer> hud_layer;
@@ -282,24 +282,23 @@ bool Player::setUp() {
     e.media->watchIndexFile();
     e.msex = std::make_unique<MSEXServer>(e.media.get());
 
-    auto* output = new OutputLayerController(e.window.get(), &e.media->library());
+    auto* output = new OutputLayerController(e.window.get(), &e.media->library(), false);
     // The output draws to the screen through the keystone mesh; the error grid lies on top.
-    e.keystone.addUser(e.window->outputLayer());
-    e.window->outputLayer()->setVertexMesh(e.keystone.mesh());
+    e.keystone->addUser(e.window->outputLayer());
+    e.window->outputLayer()->setVertexMesh(e.keystone->mesh());
     LayerContext overlay = media_layer_context(11);
     overlay.render = e.window->context().render;
-    e.keystone_errors = std::make_shared<KeystoneErrorGrid>(LayerContext().assignNamed(overlay, "keystone"));
-    e.keystone_errors->setSize(QSize(1024, 1024));
-    // The HUD's grid and panel follow the keystone correction with the picture.
+    e.keystone_errors = std::make_shared<KeystoneErrorGrid>(LayerContext().assignNamed(overlay, "keystone"), QSize(1024, 1024));
+    // The HUD's panel and grid follow the keystone correction with the picture.
     e.hud_grid = std::make_shared<HUDGrid>(LayerContext().assignNamed(overlay, "grid"));
     e.hud_grid->setSize(QSize(512, 512));
-    e.hud_grid->setVertexMesh(e.keystone.mesh());
-    e.keystone.addUser(e.hud_grid.get());
     e.hud_layer = std::make_shared<HUDLayer>(LayerContext().assignNamed(overlay, "hud"));
-    e.hud_layer->setVertexMesh(e.keystone.mesh());
-    e.keystone.addUser(e.hud_layer.get());
-    output->addKeystoneTarget(&e.keystone);
-    output->addKeystoneTarget(e.keystone_errors.get());
+    e.keystone->addUser(e.hud_layer.get());
+    e.keystone->addUser(e.hud_grid.get());
+    e.hud_layer->setVertexMesh(e.keystone->mesh());
+    e.hud_grid->setVertexMesh(e.keystone->mesh());
+    output->addKeystoneTarget(e.keystone);
+    output->addKeystoneTarget(e.keystone_errors);
     e.decoder->setController(9, new OutputLayerPersonality, output);
     const QSize size = e.window->size();
     for (int i = 0; i < media_layer_count; ++i) {

@@ -38,7 +38,6 @@
 namespace {
 
 constexpr uint32_t menu_with_border = Configuration::CONTROL_HIDDEN;
-constexpr unsigned highest_audio_device = Configuration::AUDIO_MASK >> 4;
 
 const char* state_name(Qt::WindowStates state) {
     switch (int(state)) {
@@ -55,102 +54,116 @@ const char* state_name(Qt::WindowStates state) {
 
 StelmarWindow::StelmarWindow(QWindow* output, Player* player, Configuration* configuration, QScreen* screen, int startMode,
                              const QRect& rect, QWidget* parent)
-    : QWidget(parent), output_(output), player_(player), configuration_(configuration), screen_(screen), menu_bar_(new QMenuBar(this)),
-      normal_geometry_(rect), last_saved_geometry_(rect), previous_saved_geometry_(rect) {
+    : QWidget(parent), outputWindow(output), menu_bar_(new QMenuBar(this)), player_(player), configuration_(configuration),
+      normalGeometry(rect), lastSavedGeometry(rect), previousSavedGeometry(rect), screen_(screen) {
     media_log(LogCategory::M, "StelmarWindow widget p=%p, child=%d start=%d halvard=%d", static_cast<void*>(parent),
               parent ? 1 : 0, startMode, player_halvard_wing_mode());
     setContentsMargins(0, 0, 0, 0);
     // The console's Halvard wing mode keeps its own menus: the player window there has none.
     if (isTopLevelWindow() && player_halvard_wing_mode() == 0) {
         setGeometry(rect);
-        buildMenus(menu_bar_);
+        buildMenus(this, menu_bar_);
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(menu_bar_);
-    QWidget* container = QWidget::createWindowContainer(output_, this);
-    container->setFocusPolicy(Qt::StrongFocus);
-    container->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    layout->addWidget(container);
-    output_->installEventFilter(this);
+    container_ = QWidget::createWindowContainer(outputWindow, this);
+    container_->setFocusPolicy(Qt::StrongFocus);
+    container_->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    layout->addWidget(container_);
+    outputWindow->installEventFilter(this);
     set_stelmar_icon_and_title(this);
+    if (auto* video = qobject_cast<VideoWindow*>(outputWindow)) video->setMainWindow(this);
     if (configuration_->isFlagSet(Configuration::ALWAYS_ON_TOP)) setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setGeometry(rect);
     configuration_->setWindowRect(rect.left(), rect.top(), rect.right(), rect.bottom());
-    start_full_screen_ = startMode == 0;
+    startFullScreen = startMode == 0;
 }
 
 void open_web_site() { QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + QLatin1String(stelmar_web_host))); }
 
 StelmarWindow::~StelmarWindow() { restoreOverrideCursor(); }
 
-void StelmarWindow::buildMenus(QMenuBar* bar) {
-    const bool standAlone = player_is_stand_alone();
-    QMenu* file = bar->addMenu(tr("&File"));
-    if (standAlone) {
-        QAction* settings = file->addAction(tr("&Settings"));
-        settings->setStatusTip(tr("Change Stelmar settings"));
-        settings->setShortcut(QKeySequence::Preferences);
-        settings->setMenuRole(QAction::PreferencesRole);
-        connect(settings, &QAction::triggered, this, &StelmarWindow::openSettings);
-        file->addSeparator();
-    }
-    QAction* about = file->addAction(tr("&About"));
-    about->setStatusTip(tr("About Stelmar"));
-    about->setMenuRole(QAction::AboutRole);
-    connect(about, &QAction::triggered, this, &StelmarWindow::showAbout);
-    if (standAlone) {
-        file->addSeparator();
-        QAction* exit = file->addAction(tr("E&xit"));
-        exit->setStatusTip(tr("Quit Stelmar"));
-        exit->setShortcut(QKeySequence::Quit);
-        exit->setMenuRole(QAction::QuitRole);
-        connect(exit, &QAction::triggered, this, &QWidget::close);
-    }
-
-    if (isTopLevelWindow()) {
-        QMenu* view = bar->addMenu(tr("&View"));
-        QAction* window = view->addAction(tr("&Window..."));
-        window->setStatusTip(tr("Control window size and appearance"));
-        window->setShortcut(QKeySequence("ctrl+w"));
-        connect(window, &QAction::triggered, this, &StelmarWindow::openWindowDialog);
-        if (standAlone) {
-            QAction* separate = view->addAction(tr("&Output on separate window"));
-            separate->setCheckable(true);
-            separate->setChecked(control_window_shown_);
-            separate->setShortcut(QKeySequence("ctrl+o"));
-            connect(separate, &QAction::triggered, this, &StelmarWindow::showControlWindow);
-            connect(this, &StelmarWindow::controlWindowOpen, separate, &QAction::setChecked);
-        }
-        QAction* full = view->addAction(tr("&Toggle full Screen"));
-        full->setStatusTip(tr("Temporarily switch playback between full screen and fixed size"));
-        full->setShortcut(QKeySequence::FullScreen);
-        full->setCheckable(true);
-        full->setChecked(isFullScreen());
-        connect(full, &QAction::toggled, this, [this](bool on) {
-            media_log(LogCategory::M, "menu action fullscreen toggled");
-            if (on != isFullScreen() && isTopLevelWindow()) toggleFullscreen();
-        });
-        connect(this, &StelmarWindow::fullScreenChanged, full, &QAction::setChecked);
-    }
-
-    if (standAlone) {
+void StelmarWindow::buildMenus(QWidget* owner, QMenuBar* bar) {
+    buildFileMenu(owner, bar);
+    if (owner->parentWidget() == nullptr) buildViewMenu(owner, bar);
+    if (player_is_stand_alone()) {
         auto* web = new QPushButton(QString::fromLatin1(stelmar_web_host), bar);
         web->setFlat(true);
         connect(web, &QPushButton::clicked, this, &open_web_site);
         bar->setCornerWidget(web, Qt::TopRightCorner);
     }
+    buildMediaMenu(owner, bar);
+    bar->setStyleSheet(
+        "QMenuBar, QLabel { background: qlineargradient(x1:0,x2:0,y1:0,y2:1,stop:1 #555555, stop:0.4 black); color: white} "
+        "QMenuBar::item{ background-color: transparent; }");
+}
 
+void StelmarWindow::buildFileMenu(QWidget* owner, QMenuBar* bar) {
+    const bool standAlone = player_is_stand_alone();
+    QMenu* file = bar->addMenu(tr("&File"));
+    if (standAlone) {
+        QAction* settings = new QAction(tr("&Settings"), owner);
+        settings->setStatusTip(tr("Change Stelmar settings"));
+        settings->setShortcut(QKeySequence::Preferences);
+        settings->setMenuRole(QAction::PreferencesRole);
+        connect(settings, &QAction::triggered, this, &StelmarWindow::openSettings);
+        file->addAction(settings);
+        file->addSeparator();
+    }
+    QAction* about = new QAction(tr("&About"), owner);
+    about->setStatusTip(tr("About Stelmar"));
+    about->setMenuRole(QAction::AboutRole);
+    connect(about, &QAction::triggered, this, &StelmarWindow::showAbout);
+    file->addAction(about);
+    if (standAlone) {
+        file->addSeparator();
+        QAction* exit = new QAction(tr("E&xit"), owner);
+        exit->setStatusTip(tr("Quit Stelmar"));
+        exit->setShortcut(QKeySequence::Quit);
+        exit->setMenuRole(QAction::QuitRole);
+        connect(exit, &QAction::triggered, this, &QWidget::close);
+        file->addAction(exit);
+    }
+}
+
+void StelmarWindow::buildViewMenu(QWidget* owner, QMenuBar* bar) {
+    QMenu* view = bar->addMenu(tr("&View"));
+    QAction* window = new QAction(tr("&Window..."), owner);
+    window->setStatusTip(tr("Control window size and appearance"));
+    window->setShortcut(QKeySequence("ctrl+w"));
+    connect(window, &QAction::triggered, this, &StelmarWindow::openWindowDialog);
+    view->addAction(window);
+    if (player_is_stand_alone()) {
+        QAction* separate = new QAction(tr("&Output on separate window"), owner);
+        separate->setCheckable(true);
+        separate->setChecked(control_window_shown_);
+        separate->setShortcut(QKeySequence("ctrl+o"));
+        connect(separate, &QAction::triggered, this, &StelmarWindow::showControlWindow);
+        connect(this, &StelmarWindow::controlWindowOpen, separate, &QAction::setChecked);
+        view->addAction(separate);
+    }
+    QAction* full = new QAction(tr("&Toggle full Screen"), owner);
+    full->setStatusTip(tr("Temporarily switch playback between full screen and fixed size"));
+    full->setShortcut(QKeySequence::FullScreen);
+    full->setCheckable(true);
+    full->setChecked(isFullScreen());
+    connect(full, &QAction::toggled, this, [this](bool on) {
+        media_log(LogCategory::M, "menu action fullscreen toggled");
+        if (on != isFullScreen() && isTopLevelWindow()) toggleFullscreen();
+    });
+    connect(this, &StelmarWindow::fullScreenChanged, full, &QAction::setChecked);
+    view->addAction(full);
+}
+
+void StelmarWindow::buildMediaMenu(QWidget*, QMenuBar* bar) {
     QMenu* media = bar->addMenu(tr("&Media"));
     MediaMenuActions actions;
     actions.create(media);
     actions.connectTo(player_);
     media->addSeparator();
     buildAudioDevicesMenu(media);
-    bar->setStyleSheet(
-        "QMenuBar, QLabel { background: qlineargradient(x1:0,x2:0,y1:0,y2:1,stop:1 #555555, stop:0.4 black); color: white} "
-        "QMenuBar::item{ background-color: transparent; }");
 }
 
 // The platform's output devices as read when the menu is built, the configured one checked.
@@ -163,15 +176,13 @@ void StelmarWindow::buildAudioDevicesMenu(QMenu* media) {
     QMenu* sub = new QMenu(tr("&Audio devices"), this);
     auto* group = new QActionGroup(this);
     group->setExclusive(true);
+    audio_device_group_ = group;
     const unsigned configured = configuration_->audioDevice();
     for (int i = 0; i < devices.size(); ++i) {
         QAction* entry = sub->addAction(devices[i]);
         entry->setCheckable(true);
         entry->setData(unsigned(i));
         entry->setChecked(unsigned(i) == configured);
-        // The settings hold three bits of device index: a device past the eighth is listed but
-        // cannot be chosen.
-        entry->setEnabled(unsigned(i) <= highest_audio_device);
         group->addAction(entry);
     }
     // The mark stays on the device in use: after a refused choice, and in the other window's copy
@@ -195,7 +206,7 @@ void StelmarWindow::showAbout() {
     box.setWindowIcon(stelmar_icon());
     box.setIcon(QMessageBox::Information);
     box.setTextFormat(Qt::RichText);
-    auto* video = qobject_cast<VideoWindow*>(output_);
+    auto* video = qobject_cast<VideoWindow*>(outputWindow);
     QString text = "<b>Stelmar Media Player</b><br/>" + version_text() + "<br/><br/>";
     text += QString("<table border=\"0\"><tr><td>OpenGL version&nbsp;</td><td>%1</td></tr><tr><td>Host</td><td>%2</td></tr>"
                     "<tr><td>IP address</td><td>%3</td></tr>")
@@ -224,7 +235,7 @@ void StelmarWindow::createControlWindow() {
     control_window_ = new SmControlDialog(this);
     set_stelmar_icon_and_title(control_window_);
     control_window_->setInfoText(server_name_);
-    buildMenus(control_window_->menuBar());
+    buildMenus(this, control_window_->menuBar());
     control_window_->move(Screens::centredPosition(QGuiApplication::primaryScreen(), control_window_->geometry()));
     // Closing the control window closes the player window.
     connect(control_window_, &QDialog::finished, this, &QWidget::close);
@@ -242,9 +253,10 @@ void StelmarWindow::showControlWindow(bool show) {
         control_window_->hide();
         control_window_shown_ = false;
     }
-    // Border and on-top are as they were: only the menu bar moves between the two windows. New
-    // window flags would hide the shown player window.
-    if (!isFullScreen()) menu_bar_->setVisible(!configuration_->isFlagSet(Configuration::NO_BORDER) && !show);
+    // New window flags hide a shown window: the output stays on screen.
+    const bool shown = isVisible();
+    setBorderAndMenu(!configuration_->isFlagSet(Configuration::NO_BORDER), configuration_->isFlagSet(Configuration::ALWAYS_ON_TOP));
+    if (shown) QWidget::show();
     emit controlWindowOpen(show);
 }
 
@@ -275,7 +287,7 @@ void StelmarWindow::openWindowDialog() {
     const bool noBorder = configuration_->isFlagSet(Configuration::NO_BORDER);
     const bool onTop = configuration_->isFlagSet(Configuration::ALWAYS_ON_TOP);
     const QRect before = geometry();
-    WindowSizeDialog dialog(normal_geometry_, made);
+    WindowSizeDialog dialog(normalGeometry, made);
     dialog.setWindowIcon(stelmar_icon());
     dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowStaysOnTopHint);
     dialog.setNoBorder(noBorder);
@@ -318,8 +330,7 @@ void StelmarWindow::openSettings() {
     SmSettingsDialog dialog(this);
     dialog.setUniverse(int(configuration_->dmxUniverse()));
     dialog.setProtocol(configuration_->dmxProtocol());
-    // The address the program works on, as the network interface choice set it.
-    dialog.setIpAddressText(ip_address_text(output_engine.ip_address));
+    dialog.setIpAddressText(configuration_->ipAddress().toString());
     if (control_window_shown_ && control_window_) {
         const QPoint at = control_window_->geometry().topLeft() + QPoint(100, 100);
         move_widget_on_screen(&dialog, at.x(), at.y());
@@ -358,7 +369,7 @@ void StelmarWindow::fullScreen(bool on) {
 void StelmarWindow::restoreNormalGeometry() {
     const QRect r = configuration_->windowRect();
     if (r.right() >= r.left() && r.bottom() >= r.top()) setGeometry(r);
-    normal_geometry_ = last_saved_geometry_ = previous_saved_geometry_ = geometry();
+    normalGeometry = lastSavedGeometry = previousSavedGeometry = geometry();
 }
 
 void StelmarWindow::hideCursor() {
@@ -380,7 +391,7 @@ void StelmarWindow::restoreOverrideCursor() {
 void StelmarWindow::enterEvent(QEvent*) {
     media_log(LogCategory::M, "StelmarWindow::enterEvent()");
     mouse_inside_ = true;
-    if (!menu_shown_by_key_) hideCursor();
+    if (!menuShownByKey) hideCursor();
 }
 
 void StelmarWindow::leaveEvent(QEvent*) {
@@ -425,20 +436,20 @@ void StelmarWindow::rememberScreenGeometry() {
         return;
     }
     const QRect g = geometry();
-    normal_geometry_ = g;
+    normalGeometry = g;
     QScreen* screen = Screens::screenAt(g);
     // A screen-filling window is an output, not a window the operator placed.
     if (screen && g.size() == screen->geometry().size()) return;
-    if (g == last_saved_geometry_) return;
-    previous_saved_geometry_ = last_saved_geometry_;
-    last_saved_geometry_ = g;
+    if (g == lastSavedGeometry) return;
+    previousSavedGeometry = lastSavedGeometry;
+    lastSavedGeometry = g;
     configuration_->windowGeometryChanged(g);
 }
 
 void StelmarWindow::stateChange(Qt::WindowStates state) {
     media_log(LogCategory::M, "StelmarWindow::stateChange() state %s %x isMaximised=%s", state_name(state), unsigned(state),
               bool_text(isMaximized()));
-    if (isMaximized()) configuration_->windowGeometryChanged(previous_saved_geometry_);
+    if (isMaximized()) configuration_->windowGeometryChanged(previousSavedGeometry);
     const bool full = state == Qt::WindowFullScreen;
     if (full) {
         hideCursor();
@@ -452,7 +463,7 @@ void StelmarWindow::stateChange(Qt::WindowStates state) {
 }
 
 bool StelmarWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == output_) {
+    if (watched == outputWindow) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: mousePressEvent(static_cast<QMouseEvent*>(event)); return true;
         case QEvent::MouseButtonRelease: mouseReleaseEvent(static_cast<QMouseEvent*>(event)); return true;
@@ -515,9 +526,9 @@ void StelmarWindow::keyPressEvent(QKeyEvent* event) {
     } else if (menu_bar_->isHidden() && !control_window_shown_ && event->key() == Qt::Key_Alt &&
                event->modifiers() == Qt::AltModifier) {
         menu_bar_->show();
-        showing_menu_key_ = event->key();
-        media_log(LogCategory::M, "Showing menu. showingMenuKey=%x", unsigned(showing_menu_key_));
-        menu_shown_by_key_ = true;
+        showingMenuKey = event->key();
+        media_log(LogCategory::M, "Showing menu. showingMenuKey=%x", unsigned(showingMenuKey));
+        menuShownByKey = true;
         restoreOverrideCursor();
     }
     QWidget::keyPressEvent(event);
@@ -526,12 +537,12 @@ void StelmarWindow::keyPressEvent(QKeyEvent* event) {
 void StelmarWindow::keyReleaseEvent(QKeyEvent* event) {
     media_log(LogCategory::M, "StelmarWindow::keyReleaseEvent() %x %s mod=%x", unsigned(event->key()),
               event->text().toUtf8().constData(), unsigned(event->modifiers()));
-    if (event->key() == showing_menu_key_) {
+    if (event->key() == showingMenuKey) {
         media_log(LogCategory::M, "Hiding menu again");
-        showing_menu_key_ = 0x1FFFFFF;
+        showingMenuKey = 0x1FFFFFF;
         menu_bar_->hide();
-        if (menu_shown_by_key_) {
-            menu_shown_by_key_ = false;
+        if (menuShownByKey) {
+            menuShownByKey = false;
             if (mouse_inside_) hideCursor();
         }
     }
@@ -554,11 +565,11 @@ void StelmarWindow::resizeEvent(QResizeEvent* event) {
 void StelmarWindow::closeEvent(QCloseEvent*) { emit closing(); }
 
 void StelmarWindow::showEvent(QShowEvent* event) {
-    if (first_show_) {
+    if (firstShow) {
         if (player_is_stand_alone()) showControlWindow(!configuration_->isFlagSet(Configuration::CONTROL_HIDDEN));
-        if (start_full_screen_) fullScreen(true);
+        if (startFullScreen) fullScreen(true);
         else setGeometry(configuration_->windowRect());
-        first_show_ = false;
+        firstShow = false;
     }
     emit visibleChanged(true);
     QWidget::showEvent(event);

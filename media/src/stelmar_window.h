@@ -87,7 +87,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void buildMenus(QMenuBar* bar);
+    // Fills bar, the window's own or the control window's, with actions owned by owner.
+    void buildMenus(QWidget* owner, QMenuBar* bar);
+    void buildFileMenu(QWidget* owner, QMenuBar* bar);
+    void buildViewMenu(QWidget* owner, QMenuBar* bar);
+    void buildMediaMenu(QWidget* owner, QMenuBar* bar);
     void buildAudioDevicesMenu(QMenu* media);
     void createControlWindow();
     void applyGeometry(const QRect& rect);
@@ -101,21 +105,23 @@ private:
     void hideCursor();
     void restoreOverrideCursor();
 
-    QWindow* output_;
+    QWidget* container_ = nullptr;
+    QWindow* outputWindow;
+    QMenuBar* menu_bar_;
+    QActionGroup* audio_device_group_ = nullptr;
+    QPointer<SmControlDialog> control_window_;
     Player* player_;
     Configuration* configuration_;
-    QScreen* screen_;
-    QMenuBar* menu_bar_;
-    QPointer<SmControlDialog> control_window_;
-    bool control_window_shown_ = false;
-    QString server_name_;
-    QRect normal_geometry_, last_saved_geometry_, previous_saved_geometry_;
-    bool start_full_screen_ = false;
-    bool first_show_ = true;
-    int showing_menu_key_ = 0x1FFFFFF;
-    bool menu_shown_by_key_ = false;
     bool cursor_hidden_ = false;
+    QRect normalGeometry, lastSavedGeometry, previousSavedGeometry;
+    QScreen* screen_;
+    bool mouse_inside_ = false;
+    bool startFullScreen = false;
+    int showingMenuKey = 0x1FFFFFF;
+    bool menuShownByKey = false;
     QPoint drag_position_;
     bool dragging_ = false;
-    bool mouse_inside_ = false;
+    bool firstShow = true;
+    bool control_window_shown_ = false;
+    QString server_name_;
 };

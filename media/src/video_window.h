@@ -27,6 +27,8 @@ class Thumbnail;
 
 class QOpenGLFramebufferObject;
 
+class QWidget;
+
 class VideoWindow : public QWindow, public RenderTarget, public PixmapUser, public PixmapImageSource, public EnableableFlag {
     Q_OBJECT
 public:
@@ -39,6 +41,9 @@ public:
     void makeCurrent();
     QString glVersion();
     const LayerContext& context() const override { return context_; }
+    // The player's main window, which shows this one in its container.
+    void setMainWindow(QWidget* window) { main_window_ = window; }
+    QWidget* mainWindow() const { return main_window_; }
 
     void addLayer(QSharedPointer<Renderable> layer);
     // Physical effects follow the swaps; the layers frame buffer and the mask draw into the output.
@@ -138,6 +143,7 @@ private:
     bool live(const std::vector<RenderTarget*>& extra) const;
 
     LayerContext context_;
+    QWidget* main_window_ = nullptr;
     // Rendered in layer order, each list in the order added.
     std::array<std::vector<Thumbnail*>, 10> thumbnails_;
     std::shared_ptr<QOpenGLContext> gl_;

@@ -6,8 +6,8 @@ Destination" dialog; "Convert all media" converts a file that was in the drop fo
 File > Settings switches the control universe to sACN, which the title and mpstatus.dat
 follow; View > Window... opens the window dialog on the screen; ctrl+o
 hides the control window and the player window's Alt reveals its menu again. With more sound
-outputs than the settings can hold, Media > Audio devices, Up, Return picks the last one it can
-keep (the eighth), never one past it that the settings would refuse.
+outputs than the settings can hold, Media > Audio devices, Up, Return picks the last one listed,
+past the eighth, which the settings refuse with their log line, keeping the device in use.
 SIGTERM ends the server with exit code 0."""
 import glob, os, re, signal, subprocess, sys, tempfile, time
 from server_waits import until
@@ -137,9 +137,12 @@ try:
         menu(w, 'a')
         time.sleep(0.5)   # the submenu opens with its first entry marked; up from it wraps to the last
         subprocess.run(['xdotool', 'key', '--delay', '300', 'Up', 'Return'], check=True)
-        check(until(lambda: status_words()[:1] and (status_words()[0] >> 4) & 7 == 7),
-              'the last device the settings keep is chosen: %s' % status_words())
-        check('Audio device setting too high' not in log(), 'no device past the eighth can be chosen')
+        check(until(lambda: re.search(r'Audio device setting too high \((\d+) > 7', log()) is not None),
+              'the settings refuse a device past the eighth')
+        refused = re.search(r'Audio device setting too high \((\d+) > 7', log())
+        check(refused is not None and int(refused.group(1)) >= 10, 'the last one listed is offered')
+        check(status_words()[:1] and (status_words()[0] >> 4) & 7 == 0,
+              'the device in use is kept: %s' % status_words())
 
         menu(w, 's', 'alt+f')
         settings = until(lambda: titled('^Settings$'))

@@ -73,7 +73,7 @@ TEST(LayerController, BlocksArrivingBeforeADecodeRunsAreDecodedOnceAsTheNewest) 
 // The output's position lands in the window's own placement, whose matrix the window draws with.
 TEST(OutputLayerController, ThePositionGoesToTheWindowsPlacement) {
     VideoWindow window(QRect(0, 0, 64, 48), nullptr);
-    OutputLayerController output(&window, nullptr);
+    OutputLayerController output(&window, nullptr, false);
     uint8_t block[dmx_block_size];
     std::memset(block, 0x60, sizeof block);
     output.receive(block, 0);
@@ -90,9 +90,10 @@ TEST(OutputLayerController, ThePositionGoesToTheWindowsPlacement) {
 TEST(OutputLayerController, OutdatedKeystoneDataGivesTheUnitCornersAndOneWarning) {
     MediaLogCapture log;
     VideoWindow window(QRect(0, 0, 64, 48), nullptr);   // no context: only the corners matter here
-    OutputLayerController output(&window, nullptr);
-    RecordingKeystone keystone;
-    output.addKeystoneTarget(&keystone);
+    OutputLayerController output(&window, nullptr, false);
+    auto recording = std::make_shared<RecordingKeystone>();
+    RecordingKeystone& keystone = *recording;
+    output.addKeystoneTarget(recording);
     uint8_t block[dmx_block_size] = {};
     block[0] = 255;
     std::memset(block + 27, 128, 12);   // channels 28 to 39: Keystone C to Y at 32896
@@ -111,6 +112,61 @@ TEST(OutputLayerController, OutdatedKeystoneDataGivesTheUnitCornersAndOneWarning
     QCoreApplication::processEvents();
     ASSERT_EQ(keystone.corners.size(), 3u);
     EXPECT_EQ(keystone.corners[2][2], 0.5f);   // Keystone C at 128, 0: the exact centre
+}
+
+namespace {
+
+// The byte of the output block that feeds one of its personality's values, found by probing.
+int output_channel_of(IntValue OutputLayerPersonality::*value) {
+    for (int i = 0; i < dmx_block_size; ++i) {
+        OutputLayerPersonality p;
+        uint8_t block[dmx_block_size] = {};
+        block[i] = 200;
+        const IDMXValue::channel* cursor = block;
+        p.root().update(cursor);
+        if ((p.*value).value() == 200) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// Without a split output Proj blend is decoded and not applied; with one, a blend other than 0
+// gives every keystone target the unit corners, and a return to 0 the received corners again.
+TEST(OutputLayerController, ASplitOutputsProjectorBlendOverridesTheKeystone) {
+    const int blend = output_channel_of(&OutputLayerPersonality::projectorBlend);
+    ASSERT_GE(blend, 0);
+    const std::vector<float> unit{0, 1, 0, 0, 1, 1, 1, 0};
+    for (bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split output" : "single output");
+        VideoWindow window(QRect(0, 0, 64, 48), nullptr, split);
+        OutputLayerController output(&window, nullptr, split);
+        auto recording = std::make_shared<RecordingKeystone>();
+        RecordingKeystone& keystone = *recording;
+        output.addKeystoneTarget(recording);
+        uint8_t block[dmx_block_size] = {};
+        block[23] = 0x40;                 // Keystone A a quarter across: received corners, not the unit ones
+        output.receive(block, 0);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(keystone.corners.size(), 1u);
+        EXPECT_NE(keystone.corners[0], unit);
+        block[blend] = 128;
+        output.receive(block, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.projectorBlendOn(), split);
+        if (!split) {
+            EXPECT_EQ(keystone.corners.size(), 1u) << "Proj blend alone moves no corner";
+            continue;
+        }
+        ASSERT_EQ(keystone.corners.size(), 2u);
+        EXPECT_EQ(keystone.corners[1], unit);
+        block[blend] = 0;
+        output.receive(block, 0);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window.projectorBlendOn());
+        ASSERT_EQ(keystone.corners.size(), 3u);
+        EXPECT_EQ(keystone.corners[2], keystone.corners[0]);
+    }
 }
 
 // The text layer's block: each channel reaches its operation of the text layer (the channels in

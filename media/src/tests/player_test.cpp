@@ -515,6 +515,7 @@ TEST_F(PlayerLifetime, ALayerStretchModeFollowsThatLayersPicture) {
     ASSERT_DOUBLE_EQ(source.scale().first, 0.75);
     // Every placement of the player: another layer's picture and mask, the output's own and its mask's.
     ASSERT_NE(player->videoWindow()->cutoutMask(), nullptr);
+    EXPECT_EQ(player->videoWindow()->mainWindow(), player->mainWindow()) << "the output window knows the window that holds it";
     for (MediaPlacement* follower : {&layers[1]->maskPlacement(), &layers[1]->screenPlacement(),
                                      &player->videoWindow()->placement(), &player->videoWindow()->cutoutMask()->placement()}) {
         follower->setScreenSize(QSize(800, 600));

@@ -259,9 +259,9 @@ TEST_F(StelmarWindowTest, TheMediaMenuChoosesTheAudioDevice) {
     EXPECT_EQ(told, std::vector<unsigned>{2});
 }
 
-// The settings keep eight device indexes: a ninth device is listed, cannot be chosen, and a refused
-// choice never stays checked.
-TEST_F(StelmarWindowTest, ADevicePastTheEighthIsListedButCannotBeChosen) {
+// The settings keep eight device indexes: a device past the eighth is listed and offered, the
+// settings refuse it with their log line, and a refused choice never stays checked.
+TEST_F(StelmarWindowTest, ADevicePastTheEighthIsOfferedAndRefusedByTheSettings) {
     ListedOutputs outputs;
     for (int i = 0; i < 10; ++i) outputs.names << QString("out %1").arg(i);
     set_audio_outputs(&outputs);
@@ -274,9 +274,10 @@ TEST_F(StelmarWindowTest, ADevicePastTheEighthIsListedButCannotBeChosen) {
     ASSERT_NE(devices, nullptr);
     const QList<QAction*> entries = devices->actions();
     ASSERT_EQ(entries.size(), 10);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(entries[i]->isEnabled(), i <= 7) << entries[i]->text().toStdString();
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(entries[i]->isEnabled()) << entries[i]->text().toStdString();
     QSignalSpy told(&configuration, &Configuration::audioDeviceChanged);
     entries[9]->trigger();
+    EXPECT_EQ(log.matching("Audio device setting too high (9 > 7").size(), 1u);
     EXPECT_EQ(configuration.audioDevice(), 1u);
     EXPECT_EQ(told.size(), 0);
     EXPECT_FALSE(entries[9]->isChecked());
@@ -492,6 +493,29 @@ TEST_F(StandAloneWindowTest, TheSettingsDialogAppliesOnlyWhenAccepted) {
     EXPECT_EQ(configuration.dmxUniverse(), 8u);   // sACN's 9
     EXPECT_EQ(configuration.dmxProtocol(), 1u);
     output_engine.ip_address = 0;
+}
+
+// Opening and closing the control window applies the configured border and on-top state to the
+// player window, which stays on screen.
+TEST_F(StandAloneWindowTest, TheControlWindowAppliesTheConfiguredBorderAndKeepsTheOutputShown) {
+    configuration.setFlag(Configuration::CONTROL_HIDDEN, true);
+    StelmarWindow window(output, nullptr, &configuration, nullptr, 1, QRect(20, 30, 300, 200));
+    window.applyStartState();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << "the player window was not shown";
+    EXPECT_FALSE(window.menuBar()->isHidden());
+    configuration.setFlag(Configuration::NO_BORDER | Configuration::ALWAYS_ON_TOP, true);
+    window.showControlWindow(true);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.menuBar()->isHidden());
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    configuration.setFlag(Configuration::NO_BORDER | Configuration::ALWAYS_ON_TOP, false);
+    window.showControlWindow(false);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.menuBar()->isHidden());   // back with the border
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 TEST_F(StandAloneWindowTest, CancellingTheWindowDialogAfterLiveChangesRestoresTheWindow) {
