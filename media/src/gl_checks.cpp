@@ -4,11 +4,12 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <cstdlib>
+#include <atomic>
 
 namespace {
 
 constexpr int error_limit = 50;
+std::atomic<bool> initialisation_failed{false};
 
 unsigned read_error() {
     QOpenGLContext* c = QOpenGLContext::currentContext();
@@ -43,9 +44,9 @@ bool gl_context_broken() {
 }
 
 void gl_initialisation_failed(int which) {
+    initialisation_failed = true;
     media_log(LogCategory::F, "OpenGL initialisation failed [%d]", which);
-    // The log writes each line through; nothing else may run with missing functions, not even
-    // the static destructors of a half-built GL stack.
-    std::fflush(nullptr);
-    std::_Exit(0);
 }
+
+bool gl_initialisation_has_failed() { return initialisation_failed; }
+void reset_gl_initialisation_failure() { initialisation_failed = false; }

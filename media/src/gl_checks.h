@@ -12,8 +12,10 @@ const char* gl_error_name(unsigned code);
 bool gl_context_broken();
 
 // A drawing object could not resolve its GL functions. Logs "OpenGL initialisation failed [n]" and
-// ends the process with code 0.
-[[noreturn]] void gl_initialisation_failed(int which);
+// records the failure, which the output window reports instead of drawing with missing functions.
+void gl_initialisation_failed(int which);
+bool gl_initialisation_has_failed();
+void reset_gl_initialisation_failure();
 
 #define CHECK_GL(check) check_gl_error(__FILE__, __LINE__, (check))
 #define CHECK_GL_WARN(check) check_gl_error_warn(__FILE__, __LINE__, (check))

@@ -82,6 +82,7 @@ Shader::Shader(const LayerContext& context, const char* name, const char* vertex
     // Resolving without a current context would crash inside Qt.
     if (!QOpenGLContext::currentContext() || !initializeOpenGLFunctions()) {
         gl_initialisation_failed(4);
+        return;
     }
     resolved_ = true;
     program_ = acquire_shader_program(vertexResource, fragmentResource);

@@ -107,6 +107,14 @@ std::shared_ptr<QOpenGLContext> VideoWindow::initialiseGLContext(QString* error,
     f_->glEnable(GL_BLEND);
     f_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     CHECK_GL(150);
+    if (gl_initialisation_has_failed()) {
+        *error = "Stelmar needs OpenGL 3.2 or above.\nOpenGL functions cannot be resolved.";
+        mask_.reset();
+        layers_.reset();
+        output_layer_.reset();
+        gl_.reset();
+        return {};
+    }
     return gl_;
 }
 

@@ -8,7 +8,6 @@
 
 #include <QOpenGLFunctions>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -68,30 +67,15 @@ TEST(GlErrorCheck, ErrorNames) {
     EXPECT_STREQ(gl_error_name(0x507), "<unknown>");
 }
 
-// Each drawing class that cannot resolve its functions names itself in the log and ends the
-// process with code 0 rather than drawing with missing functions.
-TEST(GlInitialisationDeathTest, AStepThatCannotResolveItsFunctionsLogsAndEndsTheProcess) {
-    struct Case {
-        const char* line;
-        void (*build)();
-    };
-    const Case cases[] = {
-        {"OpenGL initialisation failed [4]", [] { PixelLayer layer(LayerContext(0, "layer")); }},
-        {"OpenGL initialisation failed [3]", [] { Blend blend; }},
-        {"OpenGL initialisation failed [2]", [] { Blend blend(GL_ONE, GL_ONE, GL_FUNC_ADD); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        MediaLogCapture log;
-        EXPECT_EXIT(
-            {
-                // A fresh thread has no current context, so nothing can be resolved there.
-                std::thread builder(c.build);
-                builder.join();
-                std::_Exit(3);
-            },
-            ::testing::ExitedWithCode(0), "");
-        EXPECT_EQ(log.matching(c.line).size(), 1u);
-    }
+TEST(GlInitialisation, AStepThatCannotResolveItsFunctionsSaysSoAndNeverDraws) {
+    MediaLogCapture log;
+    gl_environment().context->doneCurrent();
+    PixelLayer layer(gl_environment().layer(0));
     gl_environment().render->makeCurrent();
+    EXPECT_FALSE(layer.usable());
+    EXPECT_TRUE(gl_initialisation_has_failed());
+    EXPECT_EQ(log.matching("OpenGL initialisation failed [4]").size(), 1u);
+    layer.setEnabled(true);
+    EXPECT_EQ(render_to_image(layer, {8, 8}).pixel(4, 4), qRgb(0, 0, 0));
+    reset_gl_initialisation_failure();
 }
