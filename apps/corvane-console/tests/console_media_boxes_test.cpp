@@ -64,6 +64,7 @@
 #include "console/windows/window_manager.h"
 #include "console/windows/window_messages.h"
 #include "console/windows/window_widgets.h"
+#include "core/input/command_line_messages.h"
 #include "core/output/tests/ola_peer_network.h"
 #include "core/output/tests/peer_tools.h"
 #include "media/library/msex_service.h"
@@ -488,7 +489,15 @@ TEST(ConsoleMediaBoxes, SelectPlayerTicksTheShowsEntryAndTheConverterMakesAMovie
     const std::string clip = (root.path() + "/red.nut").toStdString();
     ASSERT_TRUE(make_clip(QString::fromStdString(clip), "0xff0000", "64x48"));
     const std::vector<DeskStep> steps = {
-        [] {},
+        // The start-up loads its show on the way: the entries go in once it is done.
+        [] {
+            const bool started = QTest::qWaitFor([] {
+                for (const CommandLineMessage& m : recent_command_line_messages())
+                    if (m.text == "Initialisation complete") return true;
+                return false;
+            }, 60000);
+            say(std::string("started ") + (started ? "1" : "0"));
+        },
         [] {},
         [] { click_desk_widget(19); },
         [] {
@@ -498,6 +507,8 @@ TEST(ConsoleMediaBoxes, SelectPlayerTicksTheShowsEntryAndTheConverterMakesAMovie
             media_server_set_next_slot(7);
             media_server_add(media_stelmar, "Right", 0, 1, 42, 0, 0);
         },
+        // The media thread takes the table's new entries into its copy once a second.
+        [] {}, [] {}, [] {},
         [] { trigger_desk_menu("Select &Player"); },
         &print_selection,
         [] { click_use_this_player(1); },
@@ -554,6 +565,7 @@ TEST(ConsoleMediaBoxes, SelectPlayerTicksTheShowsEntryAndTheConverterMakesAMovie
     const std::string said = run_console_desk(home.toStdString(), steps, 500ms, 60s);
     // The first Stelmar entry is the player at the start; a click on the other row's box makes
     // entry 8 (index 7) the player, kept with the show's media-server words.
+    EXPECT_NE(said.find("started 1\n"), std::string::npos) << said;
     EXPECT_NE(said.find("select 4:21:Left:2 8:42:Right:0 player 3"), std::string::npos) << said;
     EXPECT_NE(said.find("select 4:21:Left:0 8:42:Right:2 player 7 word 7"), std::string::npos) << said;
     EXPECT_NE(said.find("file dialog Convert to VZF file"), std::string::npos) << said;
