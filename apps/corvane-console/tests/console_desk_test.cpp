@@ -3377,9 +3377,10 @@ TEST_F(ConsoleDesk, TheSixteenBitSpotsWheelsTurnOnTheColourAndBeamEncoders) {
         steps.push_back(s);
     const std::string said = run(steps, 120s);
     EXPECT_NE(said.find("colour enc 400 owner 9 Cyan||\n"), std::string::npos) << said;
-    EXPECT_NE(said.find("colour enc 407 owner 9 Colour|--|"), std::string::npos) << said;
+    // Without a current head the legends give the attributes' long names only.
+    EXPECT_NE(said.find("colour enc 407 owner 9 Col1||\n"), std::string::npos) << said;
     EXPECT_NE(said.find("turned colour ch7 1 20 ch8 0 0"), std::string::npos) << said;
-    EXPECT_NE(said.find("colour turned enc 407 owner 9 Colour|"), std::string::npos) << said;
+    EXPECT_NE(said.find("colour turned enc 407 owner 9 Col1||\n"), std::string::npos) << said;
     EXPECT_NE(said.find("beam enc 401 owner 8 Gobo|--|"), std::string::npos) << said;
     EXPECT_NE(said.find("turned beam ch7 1 20 ch8 1 16"), std::string::npos) << said;
 }
