@@ -220,6 +220,14 @@ void media_logv_tagged(LogCategory category, char tag, const char* format, va_li
     write_line(category, tag, format, args);
 }
 
+void media_log_debug(const char* format, ...) {
+    if (!media_log_enabled(LogCategory::D)) return;
+    va_list args;
+    va_start(args, format);
+    write_line(LogCategory::D, 0, format, args);
+    va_end(args);
+}
+
 Logger::Logger() : start_ms_(platform::monotonic_ms()) {
     for (int i = 0; i < media_log_category_count; ++i) enabled_[i] = i <= int(LogCategory::I);
 }

@@ -42,6 +42,8 @@ void media_log(LogCategory category, const char* format, ...) __attribute__((for
 void media_log_tagged(LogCategory category, char tag, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 void media_logv_tagged(LogCategory category, char tag, const char* format, va_list args);
+// A debug line: written only while category D is on.
+void media_log_debug(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The longest message of a line, without and with a layer letter.
 constexpr int media_log_message_limit = 378;

@@ -6,27 +6,9 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 
-namespace {
-
-// The widget's lines are debug lines: written only while category D is on.
-void log_d(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void log_d(const char* format, ...) {
-    if (!media_log_enabled(LogCategory::D)) return;
-    va_list args;
-    va_start(args, format);
-    media_logv_tagged(LogCategory::D, 0, format, args);
-    va_end(args);
-}
-
-void log_rect(const char* format, const QRect& r) { log_d(format, r.width(), r.height(), r.left(), r.top()); }
-
-// The centre of [low, high] as Qt computes it: the sum in 64 bits, halved towards zero.
-int centre_of(int low, int high) { return int((int64_t(low) + high) / 2); }
-
-}  // namespace
+void log_rect(const char* format, const QRect& r) { media_log_debug(format, r.width(), r.height(), r.left(), r.top()); }
 
 ScreenLayoutWidget::ScreenLayoutWidget(QWidget* parent)
     : QWidget(parent), preview(":/img/Stelmar_200x58_green.png") {}
@@ -189,8 +171,8 @@ void ScreenLayoutWidget::wheelEvent(QWheelEvent* event) {
     };
     const int w = scaled(window_.width(), boundary_.width());
     const int h = scaled(window_.height(), boundary_.height());
-    const int cx = centre_of(window_.left(), window_.right());
-    const int cy = centre_of(window_.top(), window_.bottom());
+    const int cx = qt_centre_of(window_.left(), window_.right());
+    const int cy = qt_centre_of(window_.top(), window_.bottom());
     const int l = cx - (w - 1) / 2, t = cy - (h - 1) / 2;
     window_.setCoords(l, t, l + w - 1, t + h - 1);
     keepInsideBoundary();
@@ -199,7 +181,7 @@ void ScreenLayoutWidget::wheelEvent(QWheelEvent* event) {
 }
 
 void ScreenLayoutWidget::emitMoved(const char* where) {
-    log_d("%s - Emitting windowRectMoved(%dx%d %d,%d)", where, window_.width(), window_.height(), window_.left(),
+    media_log_debug("%s - Emitting windowRectMoved(%dx%d %d,%d)", where, window_.width(), window_.height(), window_.left(),
               window_.top());
     emit windowRectMoved(window_);
 }

@@ -6,6 +6,12 @@
 #include <QRect>
 #include <QWidget>
 
+// The centre of [low, high] as Qt computes it: the sum in 64 bits, halved towards zero.
+inline int qt_centre_of(int low, int high) { return int((static_cast<long long>(low) + high) / 2); }
+
+// A rectangle's debug line: its width, height, left and top in that order.
+void log_rect(const char* format, const QRect& r);
+
 class ScreenLayoutWidget : public QWidget {
     Q_OBJECT
 public:

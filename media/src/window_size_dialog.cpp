@@ -8,26 +8,7 @@
 
 #include <QButtonGroup>
 #include <QScreen>
-#include <cstdarg>
 #include <cstdint>
-
-namespace {
-
-int centre_of(int low, int high) { return int((int64_t(low) + high) / 2); }
-
-// The dialog's lines are debug lines: written only while category D is on.
-void log_d(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void log_d(const char* format, ...) {
-    if (!media_log_enabled(LogCategory::D)) return;
-    va_list args;
-    va_start(args, format);
-    media_logv_tagged(LogCategory::D, 0, format, args);
-    va_end(args);
-}
-
-void log_rect(const char* format, const QRect& r) { log_d(format, r.width(), r.height(), r.left(), r.top()); }
-
-}  // namespace
 
 WindowSizeDialog::WindowSizeDialog(const QRect& windowRect, Thumbnail* thumbnail, QWidget* parent)
     : QDialog(parent), ui_(new Ui::WindowSizeDialog), rect_(windowRect), thumbnail_(thumbnail),
@@ -119,7 +100,7 @@ void WindowSizeDialog::windowChanged() {
     if (updating_) return;
     const int left = ui_->topLeftX->value() + boundary_.left();
     const int top = ui_->topLeftY->value() + boundary_.top();
-    log_d("windowChanged UI %dx%d %d,%d Win %dx%d %d,%d", ui_->width->value(), ui_->height->value(), left, top,
+    media_log_debug("windowChanged UI %dx%d %d,%d Win %dx%d %d,%d", ui_->width->value(), ui_->height->value(), left, top,
               rect_.width(), rect_.height(), rect_.left(), rect_.top());
     rect_ = QRect(left, top, ui_->width->value(), ui_->height->value());
     // The layout widget takes the new rectangle before the alignment is worked out, so that an
@@ -130,7 +111,7 @@ void WindowSizeDialog::windowChanged() {
 }
 
 void WindowSizeDialog::setWindowRect(const QRect& r) {
-    log_d("setWindowRect");
+    media_log_debug("setWindowRect");
     updating_ = true;
     rect_ = r;
     ui_->width->setValue(r.width());
@@ -155,37 +136,37 @@ void WindowSizeDialog::uncheckAll(QButtonGroup* group) {
 }
 
 void WindowSizeDialog::workOutAlignment() {
-    if (centre_of(rect_.left(), rect_.right()) == centre_of(boundary_.left(), boundary_.right())) {
+    if (qt_centre_of(rect_.left(), rect_.right()) == qt_centre_of(boundary_.left(), boundary_.right())) {
         ui_->layout->horizontalAnchor(ScreenLayoutWidget::centre);
         ui_->centre->setChecked(true);
-        log_d("workOutAlignment: H centre");
+        media_log_debug("workOutAlignment: H centre");
     } else if (rect_.left() == boundary_.left()) {
         ui_->layout->horizontalAnchor(ScreenLayoutWidget::left);
         ui_->left->setChecked(true);
-        log_d("workOutAlignment: left");
+        media_log_debug("workOutAlignment: left");
     } else if (rect_.right() == boundary_.right()) {
         ui_->layout->horizontalAnchor(ScreenLayoutWidget::right);
         ui_->right->setChecked(true);
-        log_d("workOutAlignment: right");
+        media_log_debug("workOutAlignment: right");
     } else {
         uncheckAll(horizontal_group_);
-        log_d("workOutAlignment: H none");
+        media_log_debug("workOutAlignment: H none");
     }
-    if (centre_of(rect_.top(), rect_.bottom()) == centre_of(boundary_.top(), boundary_.bottom())) {
+    if (qt_centre_of(rect_.top(), rect_.bottom()) == qt_centre_of(boundary_.top(), boundary_.bottom())) {
         ui_->layout->verticalAnchor(ScreenLayoutWidget::middle);
         ui_->middle->setChecked(true);
-        log_d("workOutAlignment: V centre");
+        media_log_debug("workOutAlignment: V centre");
     } else if (rect_.top() == boundary_.top()) {
         ui_->layout->verticalAnchor(ScreenLayoutWidget::top);
         ui_->top->setChecked(true);
-        log_d("workOutAlignment: top");
+        media_log_debug("workOutAlignment: top");
     } else if (rect_.bottom() == boundary_.bottom()) {
         ui_->layout->verticalAnchor(ScreenLayoutWidget::bottom);
         ui_->bottom->setChecked(true);
-        log_d("workOutAlignment: bottom");
+        media_log_debug("workOutAlignment: bottom");
     } else {
         uncheckAll(vertical_group_);
-        log_d("workOutAlignment: V none");
+        media_log_debug("workOutAlignment: V none");
     }
 }
 
